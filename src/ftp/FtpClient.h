@@ -1,0 +1,126 @@
+#pragma once
+
+#include "ftp/FtpFileInfo.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class CFtpEventSink;
+class QEventLoop;
+class QTcpServer;
+class QTcpSocket;
+
+// The FTP control-connection client. Every operation is synchronous: it sends a command and
+// waits for the reply in a nested event loop, so the window keeps painting while the client
+// uses no CPU. An operation started while another one waits is refused.
+//
+// Commands, replies and names are bytes and go to and from the server unchanged.
+class CFtpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultTimeout = 10000;     // ms for one reply line
+    static constexpr qsizetype kMaxReplyLine = 65536; // longer lines end the session
+
+    using AlertHandler = std::function<void(const QString& text)>;
+
+    explicit CFtpClient(QObject* parent = nullptr);
+    ~CFtpClient() override;
+
+    // The sink receives every event; null silences them. Not owned.
+    void SetEventSink(CFtpEventSink* sink) { m_pEventSink = sink; }
+    CFtpEventSink* EventSink() const { return m_pEventSink; }
+    // Shown for the rare failures that the user must acknowledge; none set, nothing shown.
+    void SetAlertHandler(AlertHandler handler) { m_alert = std::move(handler); }
+    void SetTimeout(int ms) { m_nTimeout = ms; }
+    int Timeout() const { return m_nTimeout; }
+
+    bool IsLoggedIn() const { return m_bLoggedIn; }
+    bool IsPassive() const { return m_bPassive; }
+    bool IsWaiting() const { return m_nWaitDepth > 0; }
+    const QByteArray& Reply() const { return m_strReply; }
+    const QByteArray& System() const { return m_strSystem; }
+    const QByteArray& PasvHost() const { return m_strPasvHost; }
+    int PasvPort() const { return m_nPasvPort; }
+
+    void ResetState();
+    bool SendCommand(const QByteArray& line);
+    bool ReadReplyLine(QByteArray& line);
+    int ReadReply();
+    void CloseDataConnection();
+    void NotifyEventSink(int kind, const QByteArray& text);
+
+    // An absent user name logs in as "anonymous"; an empty one is sent as it is.
+    bool Login(const QString& host, const std::optional<QByteArray>& userName,
+               const std::optional<QByteArray>& password, quint16 port, bool passive);
+    bool Logout();
+    bool GetCurrentDir(QByteArray& dir);
+    bool ChangeDir(const QByteArray& path);
+    bool MakeDir(const QByteArray& name);
+    bool DeleteFile(const QByteArray& name);
+    bool RemoveDir(const QByteArray& name, bool recursive = false);
+    bool SetTransferType(char type);
+    bool DetectSystem(bool preferUnix);
+    int SendRaw(const QByteArray& line);
+
+    bool List(const std::optional<QByteArray>& path = std::nullopt);
+    bool NextEntry(FtpFileInfo& info);
+    bool RemoveDirTree(const QByteArray& name);
+    static bool ParseListLine(QByteArrayView line, FtpFileInfo& info);
+
+Q_SIGNALS:
+    // True while an operation waits for the network (for a busy cursor).
+    void waitingChanged(bool waiting);
+
+private:
+    enum class SendResult
+    {
+        Sent,
+        Failed,
+        Refused
+    };
+
+    bool RefuseIfBusy();
+    bool CheckLoggedIn();
+    SendResult SendLine(const QByteArray& line);
+    int Command(const QByteArray& line);
+    void OnClose();
+    void OnControlDisconnected();
+    void CloseControl();
+    void EndOverlongReply();
+    void PumpWaitingMessages();
+    // Runs a nested event loop until `arm` wires a signal to quit it or the deadline passes.
+    void Wait(QDeadlineTimer deadline, const std::function<void(QEventLoop&)>& arm);
+
+    bool PrepareDataConnection();
+    bool AcceptDataConnection();
+    bool ReceiveListing();
+    void TakeListingLines(QByteArray& pending);
+    bool UsesExtendedPassive() const;
+
+    CFtpEventSink* m_pEventSink = nullptr;
+    int m_nTimeout = kDefaultTimeout;
+    QByteArray m_strSystem;
+    int m_nPasvPort = -1;
+    QByteArray m_strPasvHost;
+    bool m_bPassive = false;
+    QByteArray m_strReply;
+    bool m_bLoggedIn = false;
+    QTcpSocket* m_pDataSocket = nullptr;
+    std::vector<FtpFileInfo> m_entries;
+    qsizetype m_nNextEntry = 0;
+
+    QTcpSocket* m_pControl = nullptr;
+    QTcpServer* m_pListenSocket = nullptr;
+    bool m_bControlOpen = false;    // connected and its close not yet handled
+    bool m_bReadingControl = false; // the reader handles a close itself
+    int m_nWaitDepth = 0;
+    AlertHandler m_alert;
+};

@@ -1,0 +1,272 @@
+// CFtpClient: the data connection, listings and the recursive folder removal.
+#include "ftp/FtpClient.h"
+#include "ftp/FtpEventSink.h"
+#include "ftp/FtpText.h"
+#include "ftp/ListParser.h"
+#include "ftp/PasvReply.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+bool SamePeer(const QHostAddress& a, const QHostAddress& b)
+{
+    return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+// A listed name that could make a recursive removal act outside the folder it walks.
+bool IsUnsafeEntryName(const QByteArray& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return true;
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CFtpClient::ParseListLine(QByteArrayView line, FtpFileInfo& info)
+{
+    return ListParser::ParseListLine(line, info, QDateTime::currentSecsSinceEpoch());
+}
+
+void CFtpClient::CloseDataConnection()
+{
+    if (m_pListenSocket) {
+        m_pListenSocket->close();
+        m_pListenSocket->deleteLater();
+        m_pListenSocket = nullptr;
+    }
+    if (!m_pDataSocket)
+        return;
+    m_pDataSocket->disconnect(this);
+    m_pDataSocket->abort();
+    // Deferred: the socket may be the sender of the signal that got us here.
+    m_pDataSocket->deleteLater();
+    m_pDataSocket = nullptr;
+    m_strPasvHost.clear();
+    m_nPasvPort = -1;
+}
+
+bool CFtpClient::UsesExtendedPassive() const
+{
+    bool isV4 = false;
+    m_pControl->peerAddress().toIPv4Address(&isV4);
+    return !isV4;
+}
+
+bool CFtpClient::List(const std::optional<QByteArray>& path)
+{
+    if (RefuseIfBusy() || !CheckLoggedIn())
+        return false;
+    m_entries.clear();
+    m_nNextEntry = 0;
+    if (!SetTransferType('A') || !PrepareDataConnection())
+        return false;
+
+    const int code = Command(path ? "LIST " + *path : QByteArray("LIST"));
+    if (code != 125 && code != 150)
+        return false;
+    if (!m_bPassive && !AcceptDataConnection()) {
+        NotifyEventSink(FTP_EVENT_ERROR, "Failed to create data connection");
+        return false;
+    }
+    const bool found = ReceiveListing();
+    if (!found)
+        NotifyEventSink(FTP_EVENT_ERROR, "No files found");
+    CloseDataConnection();
+    ReadReply(); // the transfer's closing reply; its code is not judged
+    return found;
+}
+
+bool CFtpClient::NextEntry(FtpFileInfo& info)
+{
+    if (m_nNextEntry >= qsizetype(m_entries.size()))
+        return false;
+    info = m_entries[m_nNextEntry++];
+    return m_nNextEntry < qsizetype(m_entries.size());
+}
+
+bool CFtpClient::PrepareDataConnection()
+{
+    CloseDataConnection();
+    const bool extended = UsesExtendedPassive();
+
+    if (!m_bPassive) {
+        m_pListenSocket = new QTcpServer(this);
+        const QHostAddress local = m_pControl->localAddress();
+        if (!m_pListenSocket->listen(local, 0)) {
+            NotifyEventSink(FTP_EVENT_ERROR, "Failed to listen on data connection");
+            return false;
+        }
+        const quint16 port = m_pListenSocket->serverPort();
+        QByteArray command;
+        if (extended) {
+            command =
+                "EPRT |2|" + local.toString().toLatin1() + '|' + QByteArray::number(port) + '|';
+        } else {
+            command = "PORT " + local.toString().toLatin1().replace('.', ',') + ',' +
+                      QByteArray::number(port / 256) + ',' + QByteArray::number(port % 256);
+        }
+        return Command(command) == 200;
+    }
+
+    if (SendLine(extended ? "EPSV" : "PASV") != SendResult::Sent)
+        return false;
+    if (ReadReply() != (extended ? 229 : 227))
+        return false;
+    const PasvReply pasv =
+        extended ? PasvReply::ParseEpsv(m_strReply) : PasvReply::ParsePasv(m_strReply);
+    if (!pasv.m_bValid) {
+        NotifyEventSink(FTP_EVENT_ERROR, "Invalid PASV response");
+        return false;
+    }
+    m_strPasvHost = pasv.m_strHost;
+    m_nPasvPort = pasv.m_nPort;
+
+    // The data connection goes to the server we are talking to, whatever address the reply
+    // names: a reply must not be able to aim us at another host.
+    m_pDataSocket = new QTcpSocket(this);
+    const QPointer<QTcpSocket> data = m_pDataSocket;
+    const QDeadlineTimer deadline(m_nTimeout);
+    data->connectToHost(m_pControl->peerAddress(), quint16(pasv.m_nPort));
+    while (data && data == m_pDataSocket && data->state() != QAbstractSocket::ConnectedState &&
+           data->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
+        Wait(deadline, [&data](QEventLoop& loop) {
+            connect(data, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+            connect(data, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+        });
+    }
+    if (!data || data != m_pDataSocket || data->state() != QAbstractSocket::ConnectedState) {
+        NotifyEventSink(FTP_EVENT_ERROR, "Failed to create data connection");
+        return false;
+    }
+    return true;
+}
+
+bool CFtpClient::AcceptDataConnection()
+{
+    const QDeadlineTimer deadline(m_nTimeout);
+    const QHostAddress server = m_pControl->peerAddress();
+    while (m_pListenSocket) {
+        while (m_pListenSocket->hasPendingConnections()) {
+            QTcpSocket* socket = m_pListenSocket->nextPendingConnection();
+            // Only the server may hand us listing data.
+            if (SamePeer(socket->peerAddress(), server)) {
+                socket->setParent(this);
+                m_pDataSocket = socket;
+                m_pListenSocket->close();
+                m_pListenSocket->deleteLater();
+                m_pListenSocket = nullptr;
+                return true;
+            }
+            socket->abort();
+            socket->deleteLater();
+        }
+        if (deadline.hasExpired() || !m_bLoggedIn)
+            return false;
+        QTcpServer* listener = m_pListenSocket;
+        Wait(deadline, [listener](QEventLoop& loop) {
+            connect(listener, &QTcpServer::newConnection, &loop, &QEventLoop::quit);
+        });
+    }
+    return false;
+}
+
+bool CFtpClient::ReceiveListing()
+{
+    QByteArray pending;
+    QDeadlineTimer idle(m_nTimeout);
+    const QPointer<QTcpSocket> data = m_pDataSocket;
+    while (data && data == m_pDataSocket) {
+        if (data->bytesAvailable() > 0) {
+            QByteArray block = data->readAll();
+            // NUL cannot stand in a file name; dropping it keeps every line whole.
+            block.removeIf([](char c) { return c == '\0'; });
+            pending += block;
+            TakeListingLines(pending);
+            idle = QDeadlineTimer(m_nTimeout);
+            continue;
+        }
+        if (data->state() != QAbstractSocket::ConnectedState) {
+            if (data->error() != QAbstractSocket::RemoteHostClosedError &&
+                data->error() != QAbstractSocket::UnknownSocketError && m_alert)
+                m_alert(QStringLiteral("Error occurred"));
+            break;
+        }
+        if (idle.hasExpired()) {
+            NotifyEventSink(FTP_EVENT_ERROR, "Data connection timed out");
+            break;
+        }
+        Wait(idle, [&data](QEventLoop& loop) {
+            connect(data, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+            connect(data, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+            connect(data, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+        });
+    }
+    // Text after the last CR LF is not a whole line and is dropped.
+    return !m_entries.empty();
+}
+
+void CFtpClient::TakeListingLines(QByteArray& pending)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = pending.indexOf("\r\n", start);
+        if (end < 0)
+            break;
+        const QByteArrayView line(pending.constData() + start, end - start);
+        start = end + 2;
+        if (line.size() >= 5 && line.first(5).compare("total", Qt::CaseInsensitive) == 0)
+            continue;
+        NotifyEventSink(FTP_EVENT_LISTING, line.toByteArray());
+        ListParser::ParseListLine(line, m_entries.emplace_back(), now);
+    }
+    pending.remove(0, start);
+}
+
+bool CFtpClient::RemoveDirTree(const QByteArray& name)
+{
+    if (RefuseIfBusy() || !CheckLoggedIn())
+        return false;
+    if (IsUnsafeEntryName(name)) {
+        NotifyEventSink(FTP_EVENT_ERROR, "Invalid file name");
+        return false;
+    }
+    QByteArray start;
+    if (!GetCurrentDir(start) || !ChangeDir(name))
+        return false;
+
+    QByteArrayList folders;
+    if (List()) {
+        // Copied out: the removals below run listings of their own.
+        const std::vector<FtpFileInfo> entries = std::move(m_entries);
+        m_entries.clear();
+        m_nNextEntry = 0;
+        for (const FtpFileInfo& entry : entries) {
+            // ".", ".." and names that would lead elsewhere are never acted on; a folder
+            // holding one then fails its RMD and the removal stops there.
+            if (IsUnsafeEntryName(entry.m_szFullName))
+                continue;
+            if (entry.IsDirectory())
+                folders.append(entry.m_szFullName);
+            else if (!DeleteFile(entry.m_szFullName))
+                return false;
+        }
+    }
+    for (const QByteArray& folder : folders) {
+        if (!RemoveDirTree(folder))
+            return false;
+    }
+    if (!ChangeDir(start))
+        return false;
+    return RemoveDir(name, false);
+}

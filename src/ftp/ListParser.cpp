@@ -1,0 +1,151 @@
+#include "ftp/ListParser.h"
+
+#include "ftp/FtpFileInfo.h"
+#include "ftp/FtpText.h"
+
+#include <QDate>
+
+#include <ctime>
+
+namespace {
+
+constexpr qint64 kOneDay = 24 * 60 * 60;
+
+int MonthNumber(QByteArrayView name)
+{
+    static constexpr char kMonths[] = "janfebmaraprmayjunjulaugsepoctnovdec";
+    if (name.size() != 3)
+        return 0;
+    char lower[3];
+    for (int i = 0; i < 3; ++i)
+        lower[i] = static_cast<char>(name.at(i) | 0x20);
+    for (int m = 0; m < 12; ++m) {
+        if (lower[0] == kMonths[m * 3] && lower[1] == kMonths[m * 3 + 1] &&
+            lower[2] == kMonths[m * 3 + 2])
+            return m + 1;
+    }
+    return 0;
+}
+
+// Digits only, at most maxDigits of them; -1 otherwise.
+int SmallNumber(QByteArrayView text, int maxDigits)
+{
+    if (text.isEmpty() || text.size() > maxDigits)
+        return -1;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Local wall-clock time to seconds since 1970, the platform deciding on daylight saving time.
+// Listings repeat the same hours many times over, so the last hour's conversion is kept.
+qint64 LocalToEpoch(int year, int month, int day, int hour, int minute)
+{
+    thread_local qint64 cachedKey = -1;
+    thread_local qint64 cachedHour = 0;
+    const qint64 key = ((qint64(year) * 16 + month) * 32 + day) * 32 + hour;
+    if (key != cachedKey) {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_isdst = -1;
+        cachedHour = static_cast<qint64>(std::mktime(&tm));
+        cachedKey = key;
+    }
+    return cachedHour + minute * 60;
+}
+
+int LocalYear(qint64 now)
+{
+    thread_local qint64 cachedNow = std::numeric_limits<qint64>::min();
+    thread_local int cachedYear = 1970;
+    if (now != cachedNow) {
+        const std::time_t t = static_cast<std::time_t>(now);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        cachedYear = tm.tm_year + 1900;
+        cachedNow = now;
+    }
+    return cachedYear;
+}
+
+} // namespace
+
+namespace ListParser {
+
+qint64 ParseListDate(QByteArrayView monthText, QByteArrayView dayText, QByteArrayView timeOrYear,
+                     qint64 now)
+{
+    const int month = MonthNumber(monthText);
+    const int day = SmallNumber(dayText, 2);
+    if (month == 0 || day < 1)
+        return 0;
+
+    const qsizetype colon = timeOrYear.indexOf(':');
+    if (colon < 0) {
+        const int year = SmallNumber(timeOrYear, 4);
+        if (year < 0 || timeOrYear.size() != 4 || !QDate::isValid(year, month, day))
+            return 0;
+        if (year < 1970 || year > 2036)
+            return now;
+        return LocalToEpoch(year, month, day, 0, 0);
+    }
+
+    const int hour = SmallNumber(timeOrYear.first(colon), 2);
+    const int minute = SmallNumber(timeOrYear.sliced(colon + 1), 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || timeOrYear.size() - colon != 3)
+        return 0;
+    int year = LocalYear(now);
+    // Feb 29 of a time form may only exist in the previous years; try this year first.
+    if (QDate::isValid(year, month, day)) {
+        const qint64 t = LocalToEpoch(year, month, day, hour, minute);
+        if (t <= now + kOneDay)
+            return t;
+    }
+    --year;
+    if (!QDate::isValid(year, month, day))
+        return 0;
+    return LocalToEpoch(year, month, day, hour, minute);
+}
+
+bool ParseListLine(QByteArrayView line, FtpFileInfo& info, qint64 now)
+{
+    QByteArrayView fields[8];
+    int count = 0;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (count < 8) {
+        while (i < n && line.at(i) == ' ')
+            ++i;
+        if (i == n)
+            break;
+        const qsizetype start = i;
+        while (i < n && line.at(i) != ' ')
+            ++i;
+        fields[count++] = line.sliced(start, i - start);
+    }
+
+    info.m_attribute = (count > 0 && fields[0].front() == 'd') ? FtpFileInfo::kDirectory : 0;
+    info.m_size = count > 4 ? FtpText::ParseDecimal(fields[4]) : 0;
+    const qint64 t = count == 8 ? ParseListDate(fields[5], fields[6], fields[7], now) : 0;
+    info.m_ctime = info.m_mtime = info.m_atime = t;
+
+    // After the eighth field, i stands on the space that ends it (or at the end of the line).
+    QByteArrayView name = (count == 8 && i < n) ? line.sliced(i + 1) : line;
+    // A link is named without its target, so that it is acted on as itself.
+    if (count == 8 && fields[0].front() == 'l') {
+        const qsizetype arrow = name.indexOf(" -> ");
+        if (arrow > 0)
+            name = name.first(arrow);
+    }
+    info.m_szFullName = name.toByteArray();
+    return true;
+}
+
+} // namespace ListParser

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArrayView>
+
+struct FtpFileInfo;
+
+// Parsing of UNIX `ls -l` listing lines:
+//
+//   -rw-r--r--   1 owner group  1234 Jan  5 12:34 my file.txt     time form: within the year
+//   drwxr-xr-x   2 owner group  4096 Mar 17  2021 pub              year form
+//   lrwxrwxrwx   1 owner group     7 Feb 29 08:00 link -> target   a link is named "link" and
+//                                                                   is never a folder
+//
+// The first eight fields are cut at runs of spaces; the name is every byte after the single
+// space that follows the eighth, so leading and inner runs of spaces in names survive.
+namespace ListParser {
+
+// Fills `info` from one line; every line yields a record. `now` (seconds since 1970) decides
+// the year of the time form and stands in for years outside 1970-2036.
+bool ParseListLine(QByteArrayView line, FtpFileInfo& info, qint64 now);
+
+// The listed local date "Mon D HH:MM" or "Mon D YYYY" in seconds since 1970; 0 when it does
+// not parse. A time form more than a day in the future belongs to the previous year.
+qint64 ParseListDate(QByteArrayView month, QByteArrayView day, QByteArrayView timeOrYear,
+                     qint64 now);
+
+} // namespace ListParser
