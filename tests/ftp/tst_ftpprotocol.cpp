@@ -35,24 +35,23 @@ void TestFtpProtocol::replyAssembly_data()
 
     QTest::newRow("single") << QByteArrayList{"220 Ready"} << 1 << QByteArray("220 Ready") << 220;
     QTest::newRow("three chars") << QByteArrayList{"200"} << 1 << QByteArray("200") << 200;
-    QTest::newRow("multi-line")
-        << QByteArrayList{"230-Welcome", "230-Second", "230 Done"} << 3
-        << QByteArray("230-Welcome\n230-Second\n230 Done") << 230;
+    QTest::newRow("multi-line") << QByteArrayList{"230-Welcome", "230-Second", "230 Done"} << 3
+                                << QByteArray("230-Welcome\n230-Second\n230 Done") << 230;
     QTest::newRow("other code inside")
         << QByteArrayList{"230-Welcome", "231 not the end", "230"} << 3
         << QByteArray("230-Welcome\n231 not the end\n230") << 230;
     QTest::newRow("same code with dash inside")
         << QByteArrayList{"211-Features", "211-x", " MDTM", "211 End"} << 4
         << QByteArray("211-Features\n211-x\n MDTM\n211 End") << 211;
-    QTest::newRow("short line glued") << QByteArrayList{"OK", "220 Ready"} << 2
-                                      << QByteArray("OK220 Ready") << 0;
-    QTest::newRow("empty line glued") << QByteArrayList{"", "220 Ready"} << 2
-                                      << QByteArray("220 Ready") << 220;
-    QTest::newRow("percent verbatim") << QByteArrayList{"500 %s %d %n"} << 1
-                                      << QByteArray("500 %s %d %n") << 500;
+    QTest::newRow("short line glued")
+        << QByteArrayList{"OK", "220 Ready"} << 2 << QByteArray("OK220 Ready") << 0;
+    QTest::newRow("empty line glued")
+        << QByteArrayList{"", "220 Ready"} << 2 << QByteArray("220 Ready") << 220;
+    QTest::newRow("percent verbatim")
+        << QByteArrayList{"500 %s %d %n"} << 1 << QByteArray("500 %s %d %n") << 500;
     QTest::newRow("no digits") << QByteArrayList{"abc def"} << 1 << QByteArray("abc def") << 0;
-    QTest::newRow("leading space code") << QByteArrayList{" 22 x"} << 1 << QByteArray(" 22 x")
-                                        << 22;
+    QTest::newRow("leading space code")
+        << QByteArrayList{" 22 x"} << 1 << QByteArray(" 22 x") << 22;
 }
 
 void TestFtpProtocol::replyAssembly()
@@ -85,19 +84,17 @@ void TestFtpProtocol::pasv_data()
                               << true << QByteArray("192.168.0.10") << 5001;
     QTest::newRow("spaces") << QByteArray("227 ok ( 10 , 0 ,0, 2 , 4 , 1 )") << true
                             << QByteArray("10.0.0.2") << 1025;
-    QTest::newRow("no parentheses") << QByteArray("227 =127,0,0,1,200,10") << true
-                                    << QByteArray("227.0.0.1") << 51210;
-    QTest::newRow("five numbers") << QByteArray("227 (1,2,3,4,5)") << false << QByteArray()
-                                  << -1;
-    QTest::newRow("seven numbers") << QByteArray("227 (1,2,3,4,5,6,7)") << false << QByteArray()
-                                   << -1;
-    QTest::newRow("number over 255") << QByteArray("227 (1,2,3,4,256,1)") << false
-                                     << QByteArray() << -1;
-    QTest::newRow("address over 255") << QByteArray("227 (1000,2,3,4,5,6)") << false
-                                      << QByteArray() << -1;
+    QTest::newRow("no parentheses")
+        << QByteArray("227 =127,0,0,1,200,10") << true << QByteArray("227.0.0.1") << 51210;
+    QTest::newRow("five numbers") << QByteArray("227 (1,2,3,4,5)") << false << QByteArray() << -1;
+    QTest::newRow("seven numbers")
+        << QByteArray("227 (1,2,3,4,5,6,7)") << false << QByteArray() << -1;
+    QTest::newRow("number over 255")
+        << QByteArray("227 (1,2,3,4,256,1)") << false << QByteArray() << -1;
+    QTest::newRow("address over 255")
+        << QByteArray("227 (1000,2,3,4,5,6)") << false << QByteArray() << -1;
     QTest::newRow("negative") << QByteArray("227 (1,2,3,4,-1,6)") << false << QByteArray() << -1;
-    QTest::newRow("port zero") << QByteArray("227 (127,0,0,1,0,0)") << false << QByteArray()
-                               << -1;
+    QTest::newRow("port zero") << QByteArray("227 (127,0,0,1,0,0)") << false << QByteArray() << -1;
     QTest::newRow("empty") << QByteArray() << false << QByteArray() << -1;
 }
 
@@ -144,31 +141,29 @@ void TestFtpProtocol::mask_data()
     QTest::addColumn<QByteArray>("shown");
 
     QTest::newRow("pass") << QByteArray("PASS secret") << QByteArray("PASS ******");
-    QTest::newRow("pass lower, two spaces") << QByteArray("pass  secret")
-                                            << QByteArray("PASS ******");
+    QTest::newRow("pass lower, two spaces")
+        << QByteArray("pass  secret") << QByteArray("PASS ******");
     QTest::newRow("pass without space") << QByteArray("PASS") << QByteArray("PASS");
     QTest::newRow("pass empty") << QByteArray("PASS ") << QByteArray("PASS");
     QTest::newRow("trimmed") << QByteArray("  NOOP  ") << QByteArray("NOOP");
-    QTest::newRow("pswd") << QByteArray("SITE PSWD abc defgh")
-                          << QByteArray("SITE PSWD *** *****");
-    QTest::newRow("pswd one word missing") << QByteArray("SITE PSWD abc")
-                                           << QByteArray("SITE PSWD *** ");
+    QTest::newRow("pswd") << QByteArray("SITE PSWD abc defgh") << QByteArray("SITE PSWD *** *****");
+    QTest::newRow("pswd one word missing")
+        << QByteArray("SITE PSWD abc") << QByteArray("SITE PSWD *** ");
     QTest::newRow("pswd lower") << QByteArray("site pswd a b") << QByteArray("SITE PSWD * *");
     QTest::newRow("adduser") << QByteArray("SITE ADDUSER bob pass")
                              << QByteArray("SITE ADDUSER bob ****");
-    QTest::newRow("adduser empty password") << QByteArray("SITE ADDUSER bob ")
-                                            << QByteArray("SITE ADDUSER bob ");
-    QTest::newRow("setattr password") << QByteArray("SITE SETATTR bob password xy")
-                                      << QByteArray("SITE SETATTR bob password **");
+    QTest::newRow("adduser empty password")
+        << QByteArray("SITE ADDUSER bob ") << QByteArray("SITE ADDUSER bob ");
+    QTest::newRow("setattr password")
+        << QByteArray("SITE SETATTR bob password xy") << QByteArray("SITE SETATTR bob password **");
     QTest::newRow("setattr password any case") << QByteArray("site setattr bob PassWord xyz")
                                                << QByteArray("SITE SETATTR bob password ***");
     QTest::newRow("setattr home") << QByteArray("SITE SETATTR bob home /pub")
                                   << QByteArray("SITE SETATTR bob home /pub");
-    QTest::newRow("setattr doubled spaces")
-        << QByteArray("SITE SETATTR bob  password  topsecret")
-        << QByteArray("SITE SETATTR bob password *********");
-    QTest::newRow("words beyond dropped") << QByteArray("SITE PSWD a b c d")
-                                          << QByteArray("SITE PSWD * *");
+    QTest::newRow("setattr doubled spaces") << QByteArray("SITE SETATTR bob  password  topsecret")
+                                            << QByteArray("SITE SETATTR bob password *********");
+    QTest::newRow("words beyond dropped")
+        << QByteArray("SITE PSWD a b c d") << QByteArray("SITE PSWD * *");
     QTest::newRow("utf-8 counts characters") << QByteArray("PASS 密碼") << QByteArray("PASS **");
     QTest::newRow("percent kept") << QByteArray("SITE %s%n") << QByteArray("SITE %s%n");
 }
@@ -184,10 +179,17 @@ void TestFtpProtocol::maskNeverShowsSecret_data()
 {
     QTest::addColumn<QByteArray>("command");
     const QByteArray secret = "Zq9";
-    const QList<QByteArray> forms = {"PASS %", "pass   %", " PASS % ", "SITE PSWD % %",
-                                     "SITE PSWD  % %", "site pswd %  %", "SITE ADDUSER bob %",
-                                     "SITE ADDUSER  bob %", "SITE SETATTR bob password %",
-                                     "SITE SETATTR bob \tpassword\t%", "SITE SETATTR  bob password %"};
+    const QList<QByteArray> forms = {"PASS %",
+                                     "pass   %",
+                                     " PASS % ",
+                                     "SITE PSWD % %",
+                                     "SITE PSWD  % %",
+                                     "site pswd %  %",
+                                     "SITE ADDUSER bob %",
+                                     "SITE ADDUSER  bob %",
+                                     "SITE SETATTR bob password %",
+                                     "SITE SETATTR bob \tpassword\t%",
+                                     "SITE SETATTR  bob password %"};
     for (const QByteArray& form : forms)
         QTest::newRow(form.constData()) << QByteArray(form).replace("%", secret);
 }
