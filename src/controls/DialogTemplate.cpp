@@ -1,0 +1,100 @@
+#include "controls/DialogTemplate.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <vector>
+
+CDialogTemplate::CDialogTemplate(const QFont& font) : m_font(font), m_units(font) {}
+
+QRect CDialogTemplate::Geometry(const DialogControl& control) const
+{
+    return m_units.ToPixels(QRect(control.x, control.y, control.cx, control.cy));
+}
+
+QWidget* CDialogTemplate::Create(const DialogControl& control, QWidget* parent,
+                                 const char* context) const
+{
+    const QString caption = control.caption && *control.caption
+                                ? QCoreApplication::translate(context, control.caption)
+                                : QString();
+    switch (control.kind) {
+    case ControlKind::Label:
+        return new QLabel(caption, parent);
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(caption, parent);
+        return edit;
+    }
+    case ControlKind::PasswordEdit: {
+        auto* edit = new QLineEdit(caption, parent);
+        edit->setEchoMode(QLineEdit::Password);
+        return edit;
+    }
+    case ControlKind::CheckBox:
+        return new QCheckBox(caption, parent);
+    case ControlKind::Button:
+        return new QPushButton(caption, parent);
+    case ControlKind::DefaultButton: {
+        auto* button = new QPushButton(caption, parent);
+        button->setDefault(true);
+        return button;
+    }
+    case ControlKind::GroupBox:
+        return new QGroupBox(caption, parent);
+    case ControlKind::Picture:
+        return new QLabel(parent);
+    case ControlKind::Custom:
+        return new QWidget(parent);
+    }
+    return new QWidget(parent);
+}
+
+void CDialogTemplate::Build(QDialog* dialog, const DialogTemplateDef& def, const Factory& factory)
+{
+    dialog->setFont(m_font);
+    if (def.title)
+        dialog->setWindowTitle(QCoreApplication::translate(def.context, def.title));
+
+    std::vector<QWidget*> created;
+    std::vector<QGroupBox*> frames;
+    created.reserve(def.controls.size());
+    for (const DialogControl& control : def.controls) {
+        QWidget* widget = factory ? factory(control, dialog) : nullptr;
+        if (!widget)
+            widget = Create(control, dialog, def.context);
+        if (control.objectName)
+            widget->setObjectName(QString::fromLatin1(control.objectName));
+        widget->setGeometry(Geometry(control));
+        widget->setEnabled(!(control.style & CS_DISABLED));
+        if (control.style & CS_HIDDEN)
+            widget->hide();
+        if (control.id != -1) {
+            widget->setProperty("controlId", control.id);
+            m_controls.insert(control.id, widget);
+        }
+        if (auto* frame = qobject_cast<QGroupBox*>(widget))
+            frames.push_back(frame);
+        created.push_back(widget);
+    }
+
+    // A label names the input that follows it, for mnemonics and accessibility.
+    for (size_t i = 0; i + 1 < created.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(created[i]);
+        if (!label || def.controls[i].kind != ControlKind::Label)
+            continue;
+        const ControlKind next = def.controls[i + 1].kind;
+        if (next == ControlKind::Edit || next == ControlKind::PasswordEdit ||
+            next == ControlKind::Custom)
+            label->setBuddy(created[i + 1]);
+    }
+
+    for (QGroupBox* frame : frames)
+        frame->lower();
+
+    dialog->resize(m_units.ToPixels(QSize(def.cx, def.cy)));
+}
