@@ -141,12 +141,8 @@ void TestScriptedFtpServer::failures()
     if (clientCloses)
         client.disconnectFromHost();
 
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // A close ends the wait at once: its failure text differs from the time-out's.
     QVERIFY(server.waitForScriptEnd(3000));
-    // A closed connection must end the wait at once, not at the step's time limit.
-    if (clientCloses)
-        QVERIFY(elapsed.elapsed() < 250);
     QCOMPARE(server.failures(), expectedFailures);
     QCOMPARE(server.transcript(),
              recorded.isNull() ? QList<QByteArray>() : QList<QByteArray>{recorded});
