@@ -415,7 +415,8 @@ QHostAddress ScriptRunner::localAddress() const
 
 // 227 Entering Passive Mode (h1,h2,h3,h4,p1,p2).
 // 229 Entering Extended Passive Mode (|||port|)
-// A custom format gets the text between the brackets for %1 and the bare port for %2.
+// A custom format gets the text between the brackets for %1, the bare port for %2 and the port
+// as "p1,p2" for %3.
 void ScriptRunner::openPassive(const QByteArray& format, bool bExtended)
 {
     delete m_pPassive;
@@ -441,6 +442,8 @@ void ScriptRunner::openPassive(const QByteArray& format, bool bExtended)
     if (line.isEmpty())
         line = bExtended ? "229 Entering Extended Passive Mode (%1)"
                          : "227 Entering Passive Mode (%1).";
-    line.replace("%1", inner).replace("%2", QByteArray::number(nPort));
+    line.replace("%1", inner)
+        .replace("%2", QByteArray::number(nPort))
+        .replace("%3", QByteArray::number(nPort / 256) + ',' + QByteArray::number(nPort % 256));
     writeControl(line + "\r\n");
 }

@@ -40,7 +40,7 @@ public:
     ScriptedFtpServer& delay(int ms);
     ScriptedFtpServer& closeControl();
     // 227 with h1,h2,h3,h4,p1,p2 on IPv4, 229 with |||port| on IPv6. In a custom format %1 is
-    // that text between the brackets and %2 the bare port.
+    // that text between the brackets, %2 the bare port and %3 the port as "p1,p2".
     ScriptedFtpServer& replyPasv(const QByteArray& format = {});
     // 229 with |||port| whatever the address family, for clients that send EPSV on IPv4.
     ScriptedFtpServer& replyEpsv(const QByteArray& format = {});

@@ -1,0 +1,363 @@
+// Data connections, listings and the recursive removal, on the wire against a scripted server.
+#include "ScriptedSession.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+const QByteArray kListing = "total 3\r\n"
+                            "drwxr-xr-x 2 o g 4096 Mar 17 2021 pub\r\n"
+                            "-rw-r--r-- 1 o g 12 Jan 5 2020 two  spaces.txt\r\n"
+                            "-rw-r--r-- 1 o g 7 Jan 5 2020 last\r\n";
+
+QByteArrayList Names(CFtpClient& client)
+{
+    QByteArrayList names;
+    FtpFileInfo info;
+    bool more = true;
+    while (more) {
+        more = client.NextEntry(info);
+        names.append(info.m_szFullName);
+    }
+    return names;
+}
+
+// The events with the variable passive reply's text cut to its code.
+QByteArrayList Normalised(QByteArrayList events)
+{
+    for (QByteArray& e : events) {
+        if (e.startsWith("R:227 ") || e.startsWith("R:229 "))
+            e.truncate(5);
+    }
+    return events;
+}
+
+QByteArray FileLine(const QByteArray& name)
+{
+    return "-rw-r--r-- 1 o g 1 Jan 5 2020 " + name + "\r\n";
+}
+
+QByteArray DirLine(const QByteArray& name)
+{
+    return "drwxr-xr-x 2 o g 0 Jan 5 2020 " + name + "\r\n";
+}
+
+// Appends one passive listing exchange to the script.
+void ScriptList(ScriptedFtpServer& server, const QByteArray& data)
+{
+    server.expect("TYPE A").reply("200 ok").expect("PASV").replyPasv();
+    server.expect("LIST").reply("150 ok").acceptData().sendData(data).closeData();
+    server.reply("226 done");
+}
+
+} // namespace
+
+class TestFtpListing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void passiveListing();
+    void activeListing();
+    void listingBytes_data();
+    void listingBytes();
+    void emptyFolder();
+    void listRefused();
+    void pasvAddressIsIgnored();
+    void pasvInvalid_data();
+    void pasvInvalid();
+    void silentDataConnectionTimesOut();
+    void activeServerNeverConnects();
+    void serverClosesMidListing();
+    void nextEntry();
+    void extendedPassiveOnIpv6();
+    void removeTree();
+    void removeTreeSkipsUnsafeNames();
+    void removeTreeStopsOnFailure();
+};
+
+void TestFtpListing::passiveListing()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    ScriptList(s.server, kListing);
+    QVERIFY(s.Login());
+    QVERIFY(s.client.List());
+    QCOMPARE(Normalised(s.sink.Take()),
+             (QByteArrayList{"C:TYPE A", "R:200 ok", "C:PASV", "R:227", "C:LIST", "R:150 ok",
+                             "L:drwxr-xr-x 2 o g 4096 Mar 17 2021 pub",
+                             "L:-rw-r--r-- 1 o g 12 Jan 5 2020 two  spaces.txt",
+                             "L:-rw-r--r-- 1 o g 7 Jan 5 2020 last", "R:226 done"}));
+    QCOMPARE(Names(s.client), (QByteArrayList{"pub", "two  spaces.txt", "last"}));
+    QCOMPARE(s.client.PasvPort(), -1); // the data connection is closed again
+    QVERIFY(s.server.failures().isEmpty());
+}
+
+void TestFtpListing::activeListing()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expectAny().reply("200 PORT ok");
+    s.server.expect("LIST /pub").reply("150 ok").connectData().sendData(kListing).closeData();
+    s.server.reply("226 done");
+    QVERIFY(s.Login(false));
+    QVERIFY(s.client.List(QByteArray("/pub")));
+    const QByteArray port = s.AfterLogin().value(1);
+    QVERIFY2(port.startsWith("PORT 127,0,0,1,"), port.constData());
+    const QByteArrayList parts = port.mid(5).split(',');
+    QCOMPARE(parts.size(), 6);
+    QVERIFY(parts[4].toInt() * 256 + parts[5].toInt() > 0);
+    QCOMPARE(Names(s.client), (QByteArrayList{"pub", "two  spaces.txt", "last"}));
+    QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
+}
+
+void TestFtpListing::listingBytes_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArrayList>("names");
+
+    QTest::newRow("last line without CRLF dropped")
+        << QByteArray(FileLine("a") + "-rw-r--r-- 1 o g 1 Jan 5 2020 partial")
+        << QByteArrayList{"a"};
+    QTest::newRow("bare LF does not end a line")
+        << QByteArray("-rw-r--r-- 1 o g 1 Jan 5 2020 a\nb\r\n") << QByteArrayList{"a\nb"};
+    QTest::newRow("TOTAL in capitals skipped")
+        << QByteArray("TOTAL 9\r\n" + FileLine("a")) << QByteArrayList{"a"};
+    QTest::newRow("empty line is an entry")
+        << QByteArray(FileLine("a") + "\r\n") << QByteArrayList{"a", ""};
+    QTest::newRow("NUL dropped") << QByteArray("-rw-r--r-- 1 o g 1 Jan 5 2020 a\0b\r\n", 35)
+                                 << QByteArrayList{"ab"};
+    QTest::newRow("many lines") << FileLine("x").repeated(5000) << QByteArrayList{};
+}
+
+void TestFtpListing::listingBytes()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArrayList, names);
+    ScriptedSession s;
+    s.ScriptLogin();
+    ScriptList(s.server, data);
+    QVERIFY(s.Login());
+    QVERIFY(s.client.List());
+    const QByteArrayList got = Names(s.client);
+    if (names.isEmpty())
+        QCOMPARE(got.size(), data.count("\r\n"));
+    else
+        QCOMPARE(got, names);
+}
+
+void TestFtpListing::emptyFolder()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    ScriptList(s.server, "total 0\r\n");
+    s.server.expect("NOOP").reply("200 ok");
+    QVERIFY(s.Login());
+    QVERIFY(!s.client.List());
+    const QByteArrayList events = s.sink.Take();
+    QCOMPARE(events.mid(events.size() - 2), (QByteArrayList{"E:No files found", "R:226 done"}));
+    FtpFileInfo info;
+    QVERIFY(!s.client.NextEntry(info));
+    QCOMPARE(s.client.SendRaw("NOOP"), 200); // the closing reply was read in its turn
+}
+
+void TestFtpListing::listRefused()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expect("PASV").replyPasv();
+    s.server.expect("LIST").reply("550 No access").expect("NOOP").reply("200 ok");
+    QVERIFY(s.Login());
+    QVERIFY(!s.client.List());
+    QVERIFY(s.sink.Errors().isEmpty());
+    QCOMPARE(s.client.SendRaw("NOOP"), 200);
+}
+
+void TestFtpListing::pasvAddressIsIgnored()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expect("PASV");
+    // Names a foreign host; the real listener's port stays in the last two numbers.
+    s.server.replyPasv("227 Entering Passive Mode (10,99,1,2,%3).");
+    s.server.expect("LIST").reply("150 ok").acceptData().sendData(kListing).closeData();
+    s.server.reply("226 done");
+    QVERIFY(s.Login());
+    QVERIFY(s.client.List());
+    QCOMPARE(s.server.lastDataPeer(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestFtpListing::pasvInvalid_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("five numbers") << QByteArray("227 Entering Passive Mode (127,0,0,1,200).");
+    QTest::newRow("seven numbers") << QByteArray("227 Entering Passive Mode (127,0,0,1,1,2,3).");
+    QTest::newRow("over 255") << QByteArray("227 Entering Passive Mode (127,0,0,1,300,2).");
+    QTest::newRow("port zero") << QByteArray("227 Entering Passive Mode (127,0,0,1,0,0).");
+}
+
+void TestFtpListing::pasvInvalid()
+{
+    QFETCH(QByteArray, reply);
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expect("PASV").reply(reply);
+    s.server.expect("NOOP").reply("200 ok");
+    QVERIFY(s.Login());
+    QVERIFY(!s.client.List());
+    QCOMPARE(s.sink.Errors(), QByteArrayList{"Invalid PASV response"});
+    QCOMPARE(s.client.SendRaw("NOOP"), 200);
+    QCOMPARE(s.AfterLogin(), (QList<QByteArray>{"TYPE A", "PASV", "NOOP"}));
+}
+
+void TestFtpListing::silentDataConnectionTimesOut()
+{
+    ScriptedSession s(500);
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expect("PASV").replyPasv();
+    s.server.expect("LIST").reply("150 ok").acceptData().sendData(FileLine("a"));
+    s.server.delay(700).reply("426 aborted");
+    QVERIFY(s.Login());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(s.client.List()); // what arrived counts
+    QVERIFY(timer.elapsed() < 3000);
+    QVERIFY(s.sink.Errors().contains("Data connection timed out"));
+    QCOMPARE(Names(s.client), QByteArrayList{"a"});
+    QCOMPARE(s.sink.Events().last(), QByteArray("R:426 aborted"));
+}
+
+void TestFtpListing::activeServerNeverConnects()
+{
+    ScriptedSession s(400);
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expectAny().reply("200 ok");
+    s.server.expect("LIST").reply("150 ok");
+    QVERIFY(s.Login(false));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!s.client.List());
+    QVERIFY(timer.elapsed() >= 350);
+    QCOMPARE(s.sink.Errors(), QByteArrayList{"Failed to create data connection"});
+}
+
+void TestFtpListing::serverClosesMidListing()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expect("PASV").replyPasv();
+    s.server.expect("LIST").reply("150 ok").acceptData().sendData(FileLine("a"));
+    s.server.delay(100).closeControl();
+    QVERIFY(s.Login());
+    s.client.List();
+    QVERIFY(!s.client.IsLoggedIn());
+    QVERIFY(s.sink.Events().contains("R:Connection with server closed."));
+    QCOMPARE(s.sink.Events().count("disconnected"), 1);
+}
+
+void TestFtpListing::nextEntry()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    ScriptList(s.server, kListing);
+    QVERIFY(s.Login());
+    QVERIFY(s.client.List());
+    FtpFileInfo info;
+    QVERIFY(s.client.NextEntry(info));
+    QCOMPARE(info.m_szFullName, QByteArray("pub"));
+    QVERIFY(info.IsDirectory());
+    QVERIFY(s.client.NextEntry(info));
+    QVERIFY(!s.client.NextEntry(info));
+    QCOMPARE(info.m_szFullName, QByteArray("last"));
+    info.m_szFullName = "untouched";
+    QVERIFY(!s.client.NextEntry(info));
+    QCOMPARE(info.m_szFullName, QByteArray("untouched"));
+}
+
+void TestFtpListing::extendedPassiveOnIpv6()
+{
+    for (bool passive : {true, false}) {
+        ScriptedSession s;
+        s.server.setListenAddress(QHostAddress::LocalHostIPv6);
+        s.ScriptLogin();
+        s.server.expect("TYPE A").reply("200 ok");
+        if (passive) {
+            s.server.expect("EPSV").replyPasv();
+            s.server.expect("LIST").reply("150 ok").acceptData();
+        } else {
+            s.server.expectAny().reply("200 ok");
+            s.server.expect("LIST").reply("150 ok").connectData();
+        }
+        s.server.sendData(kListing).closeData().reply("226 done");
+        QVERIFY(s.server.start());
+        QVERIFY(
+            s.client.Login("::1", QByteArray("bob"), QByteArray("pw"), s.server.port(), passive));
+        QVERIFY(s.client.List());
+        if (!passive)
+            QVERIFY(s.server.transcript().value(4).startsWith("EPRT |2|::1|"));
+        QCOMPARE(Names(s.client).size(), 3);
+    }
+}
+
+// a/ holds f1, b/ (which holds f2) and f3: files go first, then folders depth-first, and the
+// walk returns to its start before the last RMD.
+void TestFtpListing::removeTree()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("PWD").reply("257 \"/\"").expect("CWD a").reply("250 ok");
+    ScriptList(s.server,
+               FileLine("f1") + DirLine(".") + DirLine("..") + DirLine("b") + FileLine("f3"));
+    s.server.expect("DELE f1").reply("250 ok").expect("DELE f3").reply("250 ok");
+    s.server.expect("PWD").reply("257 \"/a\"").expect("CWD b").reply("250 ok");
+    ScriptList(s.server, FileLine("f2"));
+    s.server.expect("DELE f2").reply("250 ok");
+    s.server.expect("CWD /a").reply("250 ok").expect("RMD b").reply("250 ok");
+    s.server.expect("CWD /").reply("250 ok").expect("RMD a").reply("250 ok");
+    QVERIFY(s.Login());
+    QVERIFY(s.client.RemoveDir("a", true));
+    QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
+    QVERIFY(s.server.waitForScriptEnd());
+}
+
+void TestFtpListing::removeTreeSkipsUnsafeNames()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("PWD").reply("257 \"/\"").expect("CWD a").reply("250 ok");
+    ScriptList(s.server, FileLine("../x") + FileLine("a/b") + DirLine("..") + DirLine("../up") +
+                             FileLine("") + FileLine("ctl\x01") + DirLine("sub\x1b") +
+                             "lrwxrwxrwx 1 o g 4 Jan 5 2020 loop -> /etc\r\n");
+    s.server.expect("DELE loop").reply("250 ok");
+    s.server.expect("CWD /").reply("250 ok").expect("RMD a").reply("550 Directory not empty");
+    QVERIFY(s.Login());
+    QVERIFY(!s.client.RemoveDir("a", true));
+    for (const QByteArray& line : s.AfterLogin()) {
+        QVERIFY2(!line.contains("..") && !line.contains("a/b") && !line.contains("ctl") &&
+                     !line.contains("sub") && line != "DELE ",
+                 line.constData());
+    }
+    QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
+
+    // The folder named by the caller is held to the same rule.
+    QVERIFY(!s.client.RemoveDir("../etc", true));
+    QVERIFY(s.sink.Errors().contains("Invalid file name"));
+}
+
+void TestFtpListing::removeTreeStopsOnFailure()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("PWD").reply("257 \"/\"").expect("CWD a").reply("250 ok");
+    ScriptList(s.server, FileLine("locked") + FileLine("after"));
+    s.server.expect("DELE locked").reply("550 Permission denied");
+    s.server.expect("NOOP").reply("200 ok");
+    QVERIFY(s.Login());
+    QVERIFY(!s.client.RemoveDir("a", true));
+    QCOMPARE(s.client.SendRaw("NOOP"), 200);
+    QCOMPARE(s.AfterLogin().mid(5), (QList<QByteArray>{"DELE locked", "NOOP"}));
+}
+
+QTEST_GUILESS_MAIN(TestFtpListing)
+#include "tst_ftplisting.moc"
