@@ -159,7 +159,10 @@ class StartUpTest(unittest.TestCase):
 class AccountTest(ServerCase):
     def test_permissions_are_enforced(self):
         admin = self.admin()
-        self.add_bob(admin, home="/pub", allow_download="true", allow_upload="false")
+        self.add_bob(admin, allow_download="true", allow_upload="false")
+        # A home folder can't climb out of the server root.
+        self.assertEqual(admin.sendcmd("SITE SETATTR bob home ../../pub"),
+                         "200 bob: home set to /pub.")
         with open(os.path.join(self.server.root, "pub", "readme.txt"), "wb") as f:
             f.write(b"hello\r\n")
         with open(os.path.join(self.server.root, "secret.txt"), "wb") as f:

@@ -103,8 +103,10 @@ class AccountStore:
             try:
                 with open(self.path, encoding="utf-8") as f:
                     data = json.load(f)
-                if not isinstance(data.get("accounts"), list):
-                    raise ValueError("no \"accounts\" list")
+                if not isinstance(data.get("accounts"), list) or not all(
+                        isinstance(a, dict) and isinstance(a.get("name"), str)
+                        for a in data["accounts"]):
+                    raise ValueError("\"accounts\" must be a list of objects with a name")
             except (OSError, ValueError) as err:
                 raise ConfigError("cannot read %s: %s" % (self.path, err))
             data.setdefault("blocked_ips", [])
