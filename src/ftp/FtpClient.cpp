@@ -206,7 +206,8 @@ bool CFtpClient::ReadReplyLine(QByteArray& line)
         }
         if (m_pControl->state() != QAbstractSocket::ConnectedState || deadline.hasExpired()) {
             // What arrived of an unfinished line is consumed but not reported.
-            line = m_pControl->readAll();
+            if (m_pControl->isOpen())
+                line = m_pControl->readAll();
             RemoveCarriageReturns(line);
             if (m_pControl->state() != QAbstractSocket::ConnectedState && m_bControlOpen)
                 OnClose();
