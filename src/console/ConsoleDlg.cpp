@@ -1,0 +1,295 @@
+#include "console/ConsoleDlg.h"
+
+#include "app/AboutDlg.h"
+#include "app/Artwork.h"
+#include "app/SettingsStore.h"
+#include "console/ConsoleTemplate.h"
+#include "console/DisplayText.h"
+#include "console/HostPort.h"
+#include "controls/ColorListBox.h"
+#include "res/ControlIds.h"
+#include "res/StringTable.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTime>
+#include <QTreeWidget>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+const QColor kCommandColor(0, 128, 0);
+const QColor kReplyColor(0, 0, 255);
+const QColor kListingColor(32, 32, 32);
+const QColor kErrorColor(255, 0, 0);
+
+} // namespace
+
+CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    m_template.Build(this, ConsoleTemplate::Template(),
+                     [this](const DialogControl& control, QWidget* parent) {
+                         return CreateControl(control, parent);
+                     });
+
+    // Dialog, labels, check box and frames on white; edits and lists keep their colours.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    InitLayout(true, Qt::WindowMinMaxButtonsHint);
+    setWindowIcon(Artwork::AppIcon());
+    if (auto* logo = findChild<QLabel*>(QStringLiteral("logoLabel"))) {
+        logo->setPixmap(Artwork::Logo(logo->size(), devicePixelRatioF()));
+        logo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    m_pSettings = new CSettingsStore();
+    const ConnectionSettings stored = m_pSettings->Load();
+    m_strHost = stored.strHost;
+    m_strUserName = stored.strUserName;
+    m_strPassword = stored.strPassword;
+    m_nPassiveMode = stored.nPassiveMode;
+    WriteControls();
+    SetupFolderList();
+
+    connect(Control<QPushButton>(IDC_CONNECT), &QPushButton::clicked, this,
+            &CConsoleDlg::OnConnect);
+    connect(Control<QPushButton>(IDC_DISCONNECT), &QPushButton::clicked, this,
+            &CConsoleDlg::OnDisconnect);
+    connect(Control<QPushButton>(IDC_SEND), &QPushButton::clicked, this, &CConsoleDlg::OnSend);
+    connect(&m_ftp, &CFtpClient::waitingChanged, this, &CConsoleDlg::OnWaitingChanged);
+    m_ftp.SetAlertHandler(
+        [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); });
+    Control(IDC_HOST)->setFocus();
+}
+
+CConsoleDlg::~CConsoleDlg()
+{
+    m_ftp.SetEventSink(nullptr);
+    while (m_nBusyCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_nBusyCursors;
+    }
+    delete m_pSettings;
+}
+
+const LayoutTableRow* CConsoleDlg::GetLayoutTable() const
+{
+    return ConsoleTemplate::LayoutTable();
+}
+
+QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* parent)
+{
+    if (control.id == IDC_LOG) {
+        m_listLog = new CColorListBox(parent);
+        return m_listLog;
+    }
+    if (control.id == IDC_FOLDER_LIST) {
+        m_listFolder = new QTreeWidget(parent);
+        return m_listFolder;
+    }
+    return nullptr;
+}
+
+void CConsoleDlg::SetupFolderList()
+{
+    m_listFolder->setColumnCount(3);
+    m_listFolder->setHeaderLabels({tr("檔案名稱"), tr("檔案大小"), tr("更新時間")});
+    m_listFolder->setRootIsDecorated(false);
+    m_listFolder->setItemsExpandable(false);
+    m_listFolder->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listFolder->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listFolder->setAllColumnsShowFocus(true);
+    m_listFolder->setSortingEnabled(false);
+    m_listFolder->header()->setSectionsClickable(false);
+    m_listFolder->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
+void CConsoleDlg::ReadControls()
+{
+    m_strHost = Control<QLineEdit>(IDC_HOST)->text();
+    m_strUserName = Control<QLineEdit>(IDC_USER_NAME)->text();
+    m_strPassword = Control<QLineEdit>(IDC_PASSWORD)->text();
+    m_strCommand = Control<QLineEdit>(IDC_COMMAND)->text();
+    m_nPassiveMode = Control<QCheckBox>(IDC_PASSIVE)->isChecked() ? 1 : 0;
+}
+
+void CConsoleDlg::WriteControls()
+{
+    Control<QLineEdit>(IDC_HOST)->setText(m_strHost);
+    Control<QLineEdit>(IDC_USER_NAME)->setText(m_strUserName);
+    Control<QLineEdit>(IDC_PASSWORD)->setText(m_strPassword);
+    Control<QLineEdit>(IDC_COMMAND)->setText(m_strCommand);
+    Control<QCheckBox>(IDC_PASSIVE)->setChecked(m_nPassiveMode != 0);
+}
+
+void CConsoleDlg::EnableOnlineControls(bool bConnected)
+{
+    Control(IDC_CONNECT)->setEnabled(!bConnected);
+    int nCount = 0;
+    const int* ids = ConsoleTemplate::OnlineControls(nCount);
+    for (int i = 0; i < nCount; ++i)
+        Control(ids[i])->setEnabled(bConnected);
+}
+
+void CConsoleDlg::OnConnect()
+{
+    ReadControls();
+    m_pSettings->Save({m_strHost, m_strUserName, m_strPassword, m_nPassiveMode});
+    m_ftp.SetEventSink(this);
+    WriteControls();
+
+    const HostPort target = HostPort::Parse(m_strHost);
+    m_codec.Reset();
+    if (!m_ftp.Login(target.host, m_codec.Encode(m_strUserName), m_codec.Encode(m_strPassword),
+                     target.port, m_nPassiveMode != 0))
+        return;
+    EnableOnlineControls(true);
+    QByteArray dir;
+    if (!m_ftp.GetCurrentDir(dir))
+        dir.clear();
+    ShowFolder(dir);
+}
+
+void CConsoleDlg::OnDisconnect()
+{
+    m_ftp.Logout();
+    EnableOnlineControls(false);
+    m_listFolder->clear();
+}
+
+void CConsoleDlg::OnSend()
+{
+    ReadControls();
+    m_strCommand = m_strCommand.trimmed();
+    WriteControls();
+    if (m_strCommand.compare(QLatin1String("bye"), Qt::CaseInsensitive) == 0 ||
+        m_strCommand.compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
+        m_ftp.Logout();
+        Control(IDC_CONNECT)->setEnabled(true);
+        Control(IDC_DISCONNECT)->setEnabled(false);
+    } else {
+        m_ftp.SendRaw(m_codec.Encode(m_strCommand));
+    }
+    auto* edit = Control<QLineEdit>(IDC_COMMAND);
+    edit->clear();
+    edit->setFocus();
+}
+
+void CConsoleDlg::OnAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CConsoleDlg::AppendLine(const QString& line, const QColor& color)
+{
+    QString text = line;
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    if (m_listLog->count() > kMaxLogLines)
+        delete m_listLog->takeItem(0);
+    const int index = m_listLog->AddColorString(text, color);
+    if (index >= 0) {
+        m_listLog->setCurrentRow(index);
+        m_listLog->scrollToItem(m_listLog->item(index));
+    }
+}
+
+void CConsoleDlg::AddLogLine(const QString& text, int red, int green, int blue)
+{
+    const QString stamp = QTime::currentTime().toString(QStringLiteral("[HH:mm:ss] "));
+    AppendLine(stamp + text, QColor(red, green, blue));
+}
+
+void CConsoleDlg::AddListingLine(const QString& text)
+{
+    AppendLine(QStringLiteral("->  ") + text, kListingColor);
+}
+
+void CConsoleDlg::OnCommand(const QByteArray& text)
+{
+    AddLogLine(m_codec.Decode(text), kCommandColor.red(), kCommandColor.green(),
+               kCommandColor.blue());
+}
+
+void CConsoleDlg::OnReply(const QByteArray& text)
+{
+    AddLogLine(DisplayText::AlignColumns(m_codec.Decode(text)), kReplyColor.red(),
+               kReplyColor.green(), kReplyColor.blue());
+}
+
+void CConsoleDlg::OnListing(const QByteArray& text)
+{
+    AddListingLine(m_codec.Decode(text));
+}
+
+void CConsoleDlg::OnError(const QByteArray& text)
+{
+    AddLogLine(m_codec.Decode(text), kErrorColor.red(), kErrorColor.green(), kErrorColor.blue());
+}
+
+void CConsoleDlg::OnWaitingChanged(bool bWaiting)
+{
+    if (bWaiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_nBusyCursors;
+    } else if (m_nBusyCursors > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_nBusyCursors;
+    }
+}
+
+void CConsoleDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QString text = StringTable::Text(IDS_ABOUTBOX);
+    if (text.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("systemMenu"));
+    QAction* about = menu.addAction(text);
+    about->setObjectName(QStringLiteral("aboutAction"));
+    if (menu.exec(event->globalPos()) == about)
+        OnAbout();
+}
+
+#ifdef Q_OS_WIN
+void CConsoleDlg::showEvent(QShowEvent* event)
+{
+    CLayoutDialog::showEvent(event);
+    if (m_bSystemMenuReady)
+        return;
+    m_bSystemMenuReady = true;
+    const QString text = StringTable::Text(IDS_ABOUTBOX);
+    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
+    if (menu && !text.isEmpty()) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, reinterpret_cast<LPCWSTR>(text.utf16()));
+    }
+}
+
+bool CConsoleDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == IDM_ABOUTBOX) {
+        OnAbout();
+        *result = 0;
+        return true;
+    }
+    return CLayoutDialog::nativeEvent(eventType, message, result);
+}
+#endif

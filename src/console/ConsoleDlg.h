@@ -1,0 +1,93 @@
+#pragma once
+
+#include "console/SessionCodec.h"
+#include "controls/DialogTemplate.h"
+#include "controls/LayoutDialog.h"
+#include "ftp/FtpClient.h"
+#include "ftp/FtpEventSink.h"
+
+#include <QByteArray>
+#include <QString>
+
+class CColorListBox;
+class CSettingsStore;
+class QTreeWidget;
+
+// The main window: the connection panel, the remote folder view, the administration panels,
+// the coloured message log and the command line. It owns the one FTP client and is its event
+// sink, so everything the client sends, receives and fails at becomes a line of the log.
+//
+// Handlers elsewhere find their controls with Control(id) (ids in res/ControlIds.h), read the
+// connection members below and talk to the server through m_ftp.
+class CConsoleDlg : public CLayoutDialog, public CFtpEventSink
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxLogLines = 500; // one more may stand before the oldest goes
+
+    explicit CConsoleDlg(QWidget* parent = nullptr);
+    ~CConsoleDlg() override;
+
+    const LayoutTableRow* GetLayoutTable() const override;
+
+    QWidget* Control(int id) const { return m_template.Control(id); }
+    template <class T> T* Control(int id) const { return m_template.Control<T>(id); }
+    CColorListBox* LogList() const { return m_listLog; }
+    QTreeWidget* FolderList() const { return m_listFolder; }
+
+    void AddLogLine(const QString& text, int red, int green, int blue);
+    void AddListingLine(const QString& text);
+    void EnableOnlineControls(bool bConnected);
+    bool ShowFolder(const QByteArray& path);
+    // The folder path as it is kept: forward slashes, no doubled or trailing slash, "/" root.
+    static QByteArray NormaliseRemoteDir(const QByteArray& path);
+
+    // Controls to members and back.
+    void ReadControls();
+    void WriteControls();
+
+    // Session values read by the administration, folder and transfer handlers.
+    int m_nPassiveMode = 0;
+    QString m_strHost;
+    QString m_strPassword;
+    QString m_strUserName;
+    QString m_strCommand;
+    QByteArray m_strRemoteDir;
+    CFtpClient m_ftp;
+    CSessionCodec m_codec;
+
+public Q_SLOTS:
+    void OnConnect();
+    void OnDisconnect();
+    void OnSend();
+    void OnAbout();
+
+protected:
+    // CFtpEventSink
+    void OnCommand(const QByteArray& text) override;
+    void OnReply(const QByteArray& text) override;
+    void OnListing(const QByteArray& text) override;
+    void OnError(const QByteArray& text) override;
+
+    void contextMenuEvent(QContextMenuEvent* event) override;
+#ifdef Q_OS_WIN
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    QWidget* CreateControl(const DialogControl& control, QWidget* parent);
+    void SetupFolderList();
+    void AppendLine(const QString& line, const QColor& color);
+    void OnWaitingChanged(bool bWaiting);
+
+    CDialogTemplate m_template;
+    CColorListBox* m_listLog = nullptr;
+    QTreeWidget* m_listFolder = nullptr;
+    CSettingsStore* m_pSettings = nullptr;
+    int m_nBusyCursors = 0;
+#ifdef Q_OS_WIN
+    bool m_bSystemMenuReady = false;
+#endif
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Turning the server's bytes into text for the screen and typed text back into bytes.
+// Lines are UTF-8 when they are valid UTF-8 and Big5 (code page 950) otherwise.
+namespace DisplayText {
+
+bool IsValidUtf8(QByteArrayView bytes);
+// Big5 bytes as text; bytes that are not Big5 become U+FFFD.
+QString DecodeCp950(QByteArrayView bytes);
+// Text as Big5; a character Big5 cannot hold becomes '?'.
+QByteArray EncodeCp950(const QString& text);
+
+// True for the characters an East Asian terminal gives two columns.
+bool IsWide(char32_t ch);
+// Columns the text takes: 2 for a wide character, 0 for a combining mark, 1 otherwise.
+int DisplayWidth(const QString& text);
+
+// Lines up the tab-separated fields of a reply: each field before a tab is trimmed and padded
+// with spaces to 20 columns; the text after the last tab is kept as it is.
+QString AlignColumns(const QString& text, int nColumns = 20);
+
+} // namespace DisplayText

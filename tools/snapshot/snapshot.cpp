@@ -1,0 +1,132 @@
+// Renders the program's windows to PNG files, for looking at them without a display:
+//
+//     coppice_snapshot [--out DIR] [--no-demo]
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Settings go to a
+// private test location, so the user's own stay untouched.
+#include "DemoServer.h"
+#include "app/AboutDlg.h"
+#include "app/ConsoleApp.h"
+#include "console/ConsoleDlg.h"
+#include "res/ControlIds.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUuid>
+
+#include <functional>
+
+namespace {
+
+QTextStream& Out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+bool Save(QWidget& widget, const QDir& dir, const QString& name)
+{
+    QApplication::processEvents();
+    const QString path = dir.filePath(name + QStringLiteral(".png"));
+    const bool ok = widget.grab().save(path);
+    Out() << (ok ? "wrote " : "failed ") << path << Qt::endl;
+    return ok;
+}
+
+void Type(CConsoleDlg& dialog, int id, const QString& text)
+{
+    dialog.Control<QLineEdit>(id)->setText(text);
+}
+
+void Send(CConsoleDlg& dialog, const QString& command)
+{
+    Type(dialog, IDC_COMMAND, command);
+    dialog.Control<QPushButton>(IDC_SEND)->click();
+}
+
+bool ConnectedShots(const QDir& out)
+{
+    CDemoServer server(QStringLiteral(COPPICE_SOURCE_DIR));
+    QDir root(server.RootDir());
+    root.mkpath(QStringLiteral("pub/docs"));
+    root.mkpath(QStringLiteral("empty"));
+    root.mkpath(QStringLiteral("上傳區"));
+    for (const char* name : {"readme.txt", "pub/release-notes.txt", "報表.csv"}) {
+        QFile file(root.filePath(QString::fromUtf8(name)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray(1536, 'x'));
+    }
+    const QString password = QUuid::createUuid().toString(QUuid::Id128).left(16);
+    QString error;
+    if (!server.Start(password, &error)) {
+        Out() << error << Qt::endl;
+        return false;
+    }
+
+    CConsoleDlg dialog;
+    dialog.show();
+    Type(dialog, IDC_HOST, QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
+    Type(dialog, IDC_USER_NAME, QStringLiteral("admin"));
+    Type(dialog, IDC_PASSWORD, password);
+    dialog.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+    dialog.Control<QPushButton>(IDC_CONNECT)->click();
+    Send(dialog, QStringLiteral("SITE ADDUSER guest %1").arg(QStringLiteral("secret1")));
+    Send(dialog, QStringLiteral("SITE LISTUSER"));
+    Send(dialog, QStringLiteral("SITE WHO"));
+    Send(dialog, QStringLiteral("SITE NOSUCH"));
+    dialog.ShowFolder("/empty");
+    Send(dialog, QStringLiteral("STAT"));
+    bool ok = Save(dialog, out, QStringLiteral("console-connected"));
+    dialog.resize(dialog.size() + QSize(240, 140));
+    ok = Save(dialog, out, QStringLiteral("console-enlarged")) && ok;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CConsoleApp::Configure();
+    QCoreApplication::setApplicationName(QStringLiteral("coppice-snapshot"));
+    QStandardPaths::setTestModeEnabled(true);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption outOption(QStringLiteral("out"),
+                                       QStringLiteral("Folder for the PNGs."),
+                                       QStringLiteral("dir"), QStringLiteral("snapshots"));
+    const QCommandLineOption noDemo(QStringLiteral("no-demo"),
+                                    QStringLiteral("Skip the shots that need the demo server."));
+    parser.addOptions({outOption, noDemo});
+    parser.process(app);
+    QDir out(parser.value(outOption));
+    if (!out.mkpath(QStringLiteral("."))) {
+        Out() << "cannot create " << out.path() << Qt::endl;
+        return 1;
+    }
+
+    bool ok = true;
+    {
+        CConsoleDlg dialog;
+        dialog.show();
+        ok = Save(dialog, out, QStringLiteral("console-disconnected")) && ok;
+    }
+    {
+        CAboutDlg about;
+        about.show();
+        ok = Save(about, out, QStringLiteral("about")) && ok;
+    }
+    if (!parser.isSet(noDemo))
+        ok = ConnectedShots(out) && ok;
+    return ok ? 0 : 1;
+}
