@@ -198,6 +198,15 @@ void CConsoleDlg::OnAbout()
 
 void CConsoleDlg::AppendLine(const QString& line, const QColor& color)
 {
+    // A line that cannot be added is dropped; the operation that caused it goes on.
+    try {
+        AppendLineUnguarded(line, color);
+    } catch (...) {
+    }
+}
+
+void CConsoleDlg::AppendLineUnguarded(const QString& line, const QColor& color)
+{
     QString text = line;
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));

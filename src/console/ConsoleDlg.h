@@ -80,6 +80,7 @@ private:
     QWidget* CreateControl(const DialogControl& control, QWidget* parent);
     void SetupFolderList();
     void AppendLine(const QString& line, const QColor& color);
+    void AppendLineUnguarded(const QString& line, const QColor& color);
     void OnWaitingChanged(bool bWaiting);
 
     CDialogTemplate m_template;
