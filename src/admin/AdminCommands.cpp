@@ -1,0 +1,112 @@
+#include "admin/AdminCommands.h"
+
+#include "admin/AccountNameDlg.h"
+#include "admin/AdminCommandLines.h"
+#include "admin/AdminPasswordDlg.h"
+#include "admin/IpAddressDlg.h"
+#include "admin/UserAccountDlg.h"
+#include "ftp/FtpClient.h"
+
+CAdminCommands::CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent,
+                               PasswordSource currentPassword, Encoder encode, QObject* parent)
+    : QObject(parent), m_ftp(ftp), m_pDialogParent(pDialogParent),
+      m_currentPassword(std::move(currentPassword)), m_encode(std::move(encode))
+{
+}
+
+void CAdminCommands::Send(const QString& strLine)
+{
+    // A line holding CR, LF or NUL is refused by the client, which logs the refusal.
+    m_ftp.SendRaw(m_encode ? m_encode(strLine) : strLine.toUtf8());
+}
+
+void CAdminCommands::SendAll(const QStringList& lines)
+{
+    for (const QString& line : lines)
+        Send(line);
+}
+
+std::optional<QString> CAdminCommands::AskAccountName()
+{
+    CAccountNameDlg dlg(m_pDialogParent);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.m_strAccount;
+}
+
+std::optional<QString> CAdminCommands::AskIpAddress()
+{
+    CIpAddressDlg dlg(m_pDialogParent);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.m_strAddress;
+}
+
+void CAdminCommands::OnChangePassword()
+{
+    CAdminPasswordDlg dlg(m_pDialogParent);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QString current = m_currentPassword ? m_currentPassword() : QString();
+    Send(AdminCommandLines::ChangePassword(current, dlg.m_strNewPassword));
+}
+
+void CAdminCommands::OnAddUser()
+{
+    CUserAccountDlg dlg(m_pDialogParent);
+    dlg.m_bAddMode = true;
+    if (dlg.exec() == QDialog::Accepted)
+        SendAll(AdminCommandLines::AddUser(dlg.Values()));
+}
+
+void CAdminCommands::OnEditUser()
+{
+    CUserAccountDlg dlg(m_pDialogParent);
+    if (dlg.exec() == QDialog::Accepted)
+        SendAll(AdminCommandLines::EditUser(dlg.Values()));
+}
+
+void CAdminCommands::OnDeleteUser()
+{
+    if (const auto name = AskAccountName())
+        Send(AdminCommandLines::DeleteUser(*name));
+}
+
+void CAdminCommands::OnListUsers()
+{
+    Send(AdminCommandLines::kListUsers);
+}
+
+void CAdminCommands::OnUserProperties()
+{
+    if (const auto name = AskAccountName())
+        Send(AdminCommandLines::DescribeUser(*name));
+}
+
+void CAdminCommands::OnListOnline()
+{
+    Send(AdminCommandLines::kListOnline);
+}
+
+void CAdminCommands::OnKickUser()
+{
+    if (const auto name = AskAccountName())
+        Send(AdminCommandLines::KickUser(*name));
+}
+
+void CAdminCommands::OnAddIp()
+{
+    if (const auto address = AskIpAddress())
+        Send(AdminCommandLines::AddIp(*address));
+}
+
+void CAdminCommands::OnListIps()
+{
+    Send(AdminCommandLines::kListIps);
+}
+
+void CAdminCommands::OnDeleteIp()
+{
+    if (const auto address = AskIpAddress())
+        Send(AdminCommandLines::DeleteIp(*address));
+}

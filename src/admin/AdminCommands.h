@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class CFtpClient;
+class QWidget;
+
+// The handlers of the eleven administration buttons. Each one asks for its arguments in a
+// modal dialog (when it has any), builds the complete command lines and sends each with
+// SendRaw. Replies only reach the log through the client's events: no reply code is judged
+// and a sequence never stops early. A cancelled dialog sends nothing.
+//
+//     CAdminCommands admin(m_ftp, this, [this] { return m_strPassword; },
+//                          [this](const QString& text) { return m_codec.Encode(text); });
+//     connect(addButton, &QPushButton::clicked, &admin, &CAdminCommands::OnAddUser);
+class CAdminCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The current administrator password, as last read from the connection panel.
+    using PasswordSource = std::function<QString()>;
+    // Typed text to the bytes of the wire; UTF-8 when none is given.
+    using Encoder = std::function<QByteArray(const QString&)>;
+
+    CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent, PasswordSource currentPassword,
+                   Encoder encode = {}, QObject* parent = nullptr);
+
+public Q_SLOTS:
+    void OnChangePassword(); // 1008, SITE PSWD
+    void OnAddUser();        // 1022, SITE ADDUSER and eight SITE SETATTR
+    void OnEditUser();       // 1012, eight to ten SITE SETATTR
+    void OnDeleteUser();     // 1013, SITE DELUSER
+    void OnListUsers();      // 1010, SITE LISTUSER
+    void OnUserProperties(); // 1014, SITE DESCUSER
+    void OnListOnline();     // 1024, SITE WHO
+    void OnKickUser();       // 1025, SITE KICK
+    void OnAddIp();          // 1027, SITE ADDIP
+    void OnListIps();        // 1028, SITE LISTIP
+    void OnDeleteIp();       // 1029, SITE DELIP
+
+private:
+    std::optional<QString> AskAccountName();
+    std::optional<QString> AskIpAddress();
+    void Send(const QString& strLine);
+    void SendAll(const QStringList& lines);
+
+    CFtpClient& m_ftp;
+    QWidget* m_pDialogParent;
+    PasswordSource m_currentPassword;
+    Encoder m_encode;
+};

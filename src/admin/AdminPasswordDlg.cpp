@@ -1,0 +1,56 @@
+#include "admin/AdminPasswordDlg.h"
+
+#include "res/ControlIds.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+#define TR(text) QT_TRANSLATE_NOOP("CAdminPasswordDlg", text)
+using K = ControlKind;
+
+const DialogControl kControls[] = {
+    {IDC_STATIC, K::Label, TR("請注意：密碼大小寫不同！"), 7, 7, 133, 9, CS_NONE, "caseNote"},
+    {IDC_STATIC, K::Label, TR("輸入密碼："), 7, 29, 44, 8, CS_NONE, "passwordLabel"},
+    {IDC_ADMIN_PASSWORD, K::PasswordEdit, "", 52, 27, 103, 13, CS_NONE, "passwordEdit"},
+    {IDC_STATIC, K::Label, TR("確認密碼："), 7, 46, 42, 8, CS_NONE, "confirmLabel"},
+    {IDC_ADMIN_CONFIRM, K::PasswordEdit, "", 52, 43, 103, 14, CS_NONE, "confirmEdit"},
+    {IDOK, K::DefaultButton, TR("確定"), 39, 67, 50, 14, CS_NONE, "okButton"},
+    {IDCANCEL, K::Button, TR("取消"), 105, 67, 50, 14, CS_NONE, "cancelButton"},
+};
+
+#undef TR
+
+} // namespace
+
+CAdminPasswordDlg::CAdminPasswordDlg(QWidget* parent) : CInputDialog(parent)
+{
+    Build({"CAdminPasswordDlg", QT_TRANSLATE_NOOP("CAdminPasswordDlg", "管理者密碼"), 162, 88,
+           kControls});
+}
+
+void CAdminPasswordDlg::WriteControls()
+{
+    Control<QLineEdit>(IDC_ADMIN_PASSWORD)->setText(m_strNewPassword);
+    Control<QLineEdit>(IDC_ADMIN_CONFIRM)->setText(m_strConfirm);
+}
+
+void CAdminPasswordDlg::ReadControls()
+{
+    m_strNewPassword = Control<QLineEdit>(IDC_ADMIN_PASSWORD)->text();
+    m_strConfirm = Control<QLineEdit>(IDC_ADMIN_CONFIRM)->text();
+}
+
+void CAdminPasswordDlg::accept()
+{
+    ReadControls();
+    if (m_strNewPassword != m_strConfirm) {
+        QMessageBox box(QMessageBox::Warning, tr("密碼不相符"), tr("密碼不相符，請注意大小寫！"),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("mismatchBox"));
+        box.exec();
+        return; // both entries stay as they are
+    }
+    QDialog::accept();
+}
