@@ -1,0 +1,142 @@
+#pragma once
+
+#include "ScriptedFtpServer.h"
+#include "console/ConsoleDlg.h"
+#include "controls/ColorListBox.h"
+#include "res/ControlIds.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+// A main window on screen with a scripted server behind it.
+struct ConsoleFixture
+{
+    ScriptedFtpServer server; // declared first: outlives the window and its client
+    std::unique_ptr<CConsoleDlg> dlg;
+
+    static inline const QByteArray kListing = "drwxr-xr-x 2 root root 4096 Dec 12 23:27 pub\r\n"
+                                              "-rw-r--r-- 1 root root 1536 Dec 12 23:27 a.txt\r\n";
+
+    ConsoleFixture()
+    {
+        dlg = std::make_unique<CConsoleDlg>();
+        dlg->m_ftp.SetTimeout(3000);
+        dlg->show();
+    }
+
+    // Greeting, login, SYST, PWD and the first listing in /home/admin.
+    void ScriptConnect(const QByteArray& user = "admin", const QByteArray& password = "secret",
+                       bool passive = true)
+    {
+        server.reply("220 Ready")
+            .expect("USER " + user)
+            .reply("331 Password required")
+            .expect("PASS " + password)
+            .reply("230 Logged in")
+            .expect("SYST")
+            .reply("215 UNIX Type: L8")
+            .expect("PWD")
+            .reply("257 \"/home/admin\" is the current directory")
+            .expect("CWD /home/admin")
+            .reply("250 ok")
+            .expect("TYPE A")
+            .reply("200 ok");
+        if (passive) {
+            server.expect("PASV").replyPasv().expect("LIST").reply("150 ok").acceptData();
+        } else {
+            server.expectAny().reply("200 ok").expect("LIST").reply("150 ok").connectData();
+        }
+        server.sendData(kListing).closeData().reply("226 done");
+    }
+
+    void Type(int id, const QString& text) { dlg->Control<QLineEdit>(id)->setText(text); }
+
+    bool Connect(const QString& user = "admin", const QString& password = "secret",
+                 bool passive = true)
+    {
+        if (!server.start())
+            return false;
+        Type(IDC_HOST, QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        Type(IDC_USER_NAME, user);
+        Type(IDC_PASSWORD, password);
+        dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(passive);
+        dlg->Control<QPushButton>(IDC_CONNECT)->click();
+        return dlg->m_ftp.IsLoggedIn();
+    }
+
+    // Types a command line and presses Enter in it.
+    void Enter(const QString& command)
+    {
+        auto* edit = dlg->Control<QLineEdit>(IDC_COMMAND);
+        edit->setFocus();
+        edit->setText(command);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    CColorListBox* Log() const { return dlg->LogList(); }
+    QString LastLine() const
+    {
+        return Log()->count() ? Log()->item(Log()->count() - 1)->text() : QString();
+    }
+
+    // Log lines without their time stamps.
+    QStringList Texts() const
+    {
+        static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
+        QStringList lines;
+        for (int i = 0; i < Log()->count(); ++i)
+            lines << Log()->item(i)->text().remove(stamp);
+        return lines;
+    }
+    QColor ColorOf(const QString& text) const
+    {
+        const int index = int(Texts().indexOf(text));
+        return index < 0 ? QColor() : Log()->ItemColor(index);
+    }
+
+    QMap<int, bool> Enabled() const
+    {
+        QMap<int, bool> map;
+        for (int id : {IDC_CONNECT,      IDC_DISCONNECT,  IDC_REFRESH,         IDC_NEW_FOLDER,
+                       IDC_DELETE_ENTRY, IDC_FOLDER_LIST, IDC_UPLOAD,          IDC_DOWNLOAD,
+                       IDC_COMMAND,      IDC_SEND,        IDC_CHANGE_PASSWORD, IDC_ADD_USER,
+                       IDC_DELETE_USER,  IDC_EDIT_USER,   IDC_USER_PROPERTIES, IDC_LIST_USERS,
+                       IDC_LIST_ONLINE,  IDC_KICK_USER,   IDC_ADD_IP,          IDC_DELETE_IP,
+                       IDC_LIST_IPS,     IDC_HOST,        IDC_USER_NAME,       IDC_PASSWORD,
+                       IDC_PASSIVE,      IDC_LOG})
+            map.insert(id, dlg->Control(id)->isEnabled());
+        return map;
+    }
+
+    // Start: only the connection fields, the connect button, the folder list and the log.
+    static QMap<int, bool> StartState()
+    {
+        QMap<int, bool> map = ConnectedState();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            it.value() = !it.value();
+        for (int id :
+             {IDC_HOST, IDC_USER_NAME, IDC_PASSWORD, IDC_PASSIVE, IDC_LOG, IDC_FOLDER_LIST})
+            map[id] = true;
+        return map;
+    }
+    static QMap<int, bool> ConnectedState()
+    {
+        QMap<int, bool> map;
+        for (int id : {IDC_DISCONNECT,  IDC_REFRESH,         IDC_NEW_FOLDER, IDC_DELETE_ENTRY,
+                       IDC_FOLDER_LIST, IDC_UPLOAD,          IDC_DOWNLOAD,   IDC_COMMAND,
+                       IDC_SEND,        IDC_CHANGE_PASSWORD, IDC_ADD_USER,   IDC_DELETE_USER,
+                       IDC_EDIT_USER,   IDC_USER_PROPERTIES, IDC_LIST_USERS, IDC_LIST_ONLINE,
+                       IDC_KICK_USER,   IDC_ADD_IP,          IDC_DELETE_IP,  IDC_LIST_IPS,
+                       IDC_HOST,        IDC_USER_NAME,       IDC_PASSWORD,   IDC_PASSIVE,
+                       IDC_LOG})
+            map.insert(id, true);
+        map.insert(IDC_CONNECT, false);
+        return map;
+    }
+};

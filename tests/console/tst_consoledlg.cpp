@@ -1,0 +1,432 @@
+#include "ClosedPort.h"
+#include "ConsoleFixture.h"
+#include "app/ConsoleApp.h"
+#include "res/StringTable.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kNearBlack(32, 32, 32);
+const QColor kRed(255, 0, 0);
+
+QString SettingsFileText()
+{
+    QSettings settings;
+    settings.sync();
+    QFile file(settings.fileName());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestConsoleDlg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void firstStartIsEmpty();
+    void connectFlow_data();
+    void connectFlow();
+    void emptyAccountSendsBareUser();
+    void failedConnect();
+    void disconnect();
+    void commandLine_data();
+    void commandLine();
+    void enterDoesNothingWhileSendIsDisabled();
+    void maskedCommands_data();
+    void maskedCommands();
+    void replyColumns_data();
+    void replyColumns();
+    void serverDropsConnection();
+    void closingSendsNothing();
+    void logLineFormat();
+    void logKeepsAtMost501Lines();
+    void busyCursorWhileWaiting();
+    void alertShowsMessageBox();
+    void aboutFromContextMenu_data();
+    void aboutFromContextMenu();
+};
+
+void TestConsoleDlg::initTestCase()
+{
+    CConsoleApp::Configure();
+}
+
+void TestConsoleDlg::init()
+{
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+}
+
+void TestConsoleDlg::firstStartIsEmpty()
+{
+    ConsoleFixture f;
+    QCOMPARE(f.dlg->Control<QLineEdit>(IDC_HOST)->text(), QString());
+    QCOMPARE(f.dlg->Control<QLineEdit>(IDC_USER_NAME)->text(), QString());
+    QCOMPARE(f.dlg->Control<QLineEdit>(IDC_PASSWORD)->text(), QString());
+    QVERIFY(!f.dlg->Control<QCheckBox>(IDC_PASSIVE)->isChecked());
+    QCOMPARE(f.dlg->Control<QLineEdit>(IDC_PASSWORD)->echoMode(), QLineEdit::Password);
+    QCOMPARE(f.Enabled(), ConsoleFixture::StartState());
+    QCOMPARE(f.Log()->count(), 0);
+}
+
+void TestConsoleDlg::connectFlow_data()
+{
+    QTest::addColumn<bool>("passive");
+    QTest::newRow("passive") << true;
+    QTest::newRow("active") << false;
+}
+
+void TestConsoleDlg::connectFlow()
+{
+    QFETCH(bool, passive);
+    ConsoleFixture f;
+    f.ScriptConnect("admin", "secret", passive);
+    QVERIFY(f.Connect("admin", "secret", passive));
+    QVERIFY(f.server.waitForScriptEnd());
+    QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
+
+    QList<QByteArray> wire = f.server.transcript();
+    QCOMPARE(wire.size(), 8);
+    QVERIFY(wire[6] == "PASV" || wire[6].startsWith("PORT "));
+    QCOMPARE(wire[6] == "PASV", passive);
+    wire.removeAt(6);
+    QCOMPARE(wire, (QList<QByteArray>{"USER admin", "PASS secret", "SYST", "PWD", "CWD /home/admin",
+                                      "TYPE A", "LIST"}));
+
+    QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+
+    // Every kind of event in its colour; the password never shows.
+    QCOMPARE(f.ColorOf("220 Ready"), kBlue);
+    QCOMPARE(f.ColorOf("USER admin"), kGreen);
+    QCOMPARE(f.ColorOf("PASS ******"), kGreen);
+    QCOMPARE(f.ColorOf("->  drwxr-xr-x 2 root root 4096 Dec 12 23:27 pub"), kNearBlack);
+    QCOMPARE(f.ColorOf("->  -rw-r--r-- 1 root root 1536 Dec 12 23:27 a.txt"), kNearBlack);
+    QCOMPARE(f.ColorOf("226 done"), kBlue);
+    for (const QString& line : f.Texts())
+        QVERIFY2(!line.contains("secret"), qPrintable(line));
+}
+
+void TestConsoleDlg::emptyAccountSendsBareUser()
+{
+    ConsoleFixture f;
+    f.server.reply("220 Ready").expect("USER ").reply("530 Not logged in");
+    QVERIFY(!f.Connect("", ""));
+    QVERIFY(f.server.waitForScriptEnd());
+    QCOMPARE(f.server.transcript(), QList<QByteArray>{"USER "});
+    QCOMPARE(f.ColorOf("Failed to login."), kRed);
+    QCOMPARE(f.Enabled(), ConsoleFixture::StartState());
+}
+
+void TestConsoleDlg::failedConnect()
+{
+    const QString password = QStringLiteral("s3ntinel-Pw");
+    ClosedPort closed;
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(closed.port());
+    {
+        ConsoleFixture f;
+        f.Type(IDC_HOST, host);
+        f.Type(IDC_USER_NAME, QStringLiteral(" bob "));
+        f.Type(IDC_PASSWORD, password);
+        f.dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+        f.dlg->Control<QPushButton>(IDC_CONNECT)->click();
+
+        QCOMPARE(f.Texts().last(), QStringLiteral("Cannot connect"));
+        QCOMPARE(f.Log()->ItemColor(f.Log()->count() - 1), kRed);
+        QCOMPARE(f.Enabled(), ConsoleFixture::StartState());
+    }
+    // Written before the attempt, as typed; the password is not in the file.
+    QSettings settings;
+    QCOMPARE(settings.value("Settings/Host").toString(), host);
+    QCOMPARE(settings.value("Settings/UserName").toString(), QStringLiteral(" bob "));
+    QCOMPARE(settings.value("Settings/PassiveMode").toInt(), 1);
+    QVERIFY(!settings.contains("Settings/Password"));
+    QVERIFY(!SettingsFileText().contains(password));
+
+    ConsoleFixture again;
+    QCOMPARE(again.dlg->Control<QLineEdit>(IDC_HOST)->text(), host);
+    QCOMPARE(again.dlg->Control<QLineEdit>(IDC_USER_NAME)->text(), QStringLiteral(" bob "));
+    QVERIFY(again.dlg->Control<QCheckBox>(IDC_PASSIVE)->isChecked());
+}
+
+void TestConsoleDlg::disconnect()
+{
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect("QUIT").reply("221 Goodbye");
+    QVERIFY(f.Connect());
+    f.dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
+    QVERIFY(f.server.waitForScriptEnd());
+    QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
+    QMap<int, bool> expected = ConsoleFixture::StartState();
+    expected[IDC_FOLDER_LIST] = false; // differs from the start only here
+    QCOMPARE(f.Enabled(), expected);
+    QCOMPARE(f.dlg->FolderList()->topLevelItemCount(), 0);
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+}
+
+void TestConsoleDlg::commandLine_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("logsOut");
+
+    QTest::newRow("QUIT with spaces logs out")
+        << " QUIT " << QByteArray("QUIT") << QByteArray("221 Goodbye") << true;
+    QTest::newRow("bye logs out") << "bye" << QByteArray("QUIT") << QByteArray("221 Goodbye")
+                                  << true;
+    QTest::newRow("quit and a word is sent as typed")
+        << "quit now" << QByteArray("quit now") << QByteArray("501 Syntax error") << false;
+    QTest::newRow("formats are sent and logged verbatim")
+        << "SITE %s %d" << QByteArray("SITE %s %d") << QByteArray("500 %s %n %d %%") << false;
+    QTest::newRow("empty line is sent") << "" << QByteArray("") << QByteArray("500 Empty") << false;
+    QTest::newRow("trimmed before sending")
+        << "  NOOP\t" << QByteArray("NOOP") << QByteArray("200 NOOP ok") << false;
+}
+
+void TestConsoleDlg::commandLine()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, wire);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, logsOut);
+
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect(wire).reply(reply);
+    QVERIFY(f.Connect());
+    f.Enter(typed);
+    QVERIFY(f.server.waitForScriptEnd());
+    QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
+    QCOMPARE(f.server.transcript().last(), wire);
+    QCOMPARE(f.ColorOf(QString::fromUtf8(wire)), kGreen);
+    QCOMPARE(f.ColorOf(QString::fromUtf8(reply)), kBlue);
+
+    auto* edit = f.dlg->Control<QLineEdit>(IDC_COMMAND);
+    QCOMPARE(edit->text(), QString());
+    QVERIFY(edit->hasFocus());
+
+    // "bye"/"quit" change only the connect and disconnect buttons.
+    QMap<int, bool> expected = ConsoleFixture::ConnectedState();
+    if (logsOut) {
+        expected[IDC_CONNECT] = true;
+        expected[IDC_DISCONNECT] = false;
+    }
+    QCOMPARE(f.Enabled(), expected);
+    QCOMPARE(f.dlg->m_ftp.IsLoggedIn(), !logsOut);
+}
+
+void TestConsoleDlg::enterDoesNothingWhileSendIsDisabled()
+{
+    ConsoleFixture f;
+    auto* host = f.dlg->Control<QLineEdit>(IDC_HOST);
+    host->setFocus();
+    host->setText(QStringLiteral("example.invalid"));
+    QTest::keyClick(host, Qt::Key_Return);
+    QVERIFY(f.dlg->isVisible());
+    QCOMPARE(f.Log()->count(), 0);
+}
+
+void TestConsoleDlg::maskedCommands_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("PASS") << "PASS hunter2"
+                          << "PASS *******";
+    QTest::newRow("SITE PSWD") << "SITE PSWD old new12"
+                               << "SITE PSWD *** *****";
+    QTest::newRow("SITE ADDUSER") << "SITE ADDUSER bob pw12"
+                                  << "SITE ADDUSER bob ****";
+}
+
+void TestConsoleDlg::maskedCommands()
+{
+    QFETCH(QString, typed);
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect(typed.toUtf8()).reply("200 ok");
+    QVERIFY(f.Connect());
+    f.Enter(typed);
+    QVERIFY(f.server.waitForScriptEnd());
+    QCOMPARE(f.server.transcript().last(), typed.toUtf8());
+    QFETCH(QString, logged);
+    QCOMPARE(f.ColorOf(logged), kGreen);
+    QVERIFY(!f.Texts().contains(typed));
+}
+
+void TestConsoleDlg::replyColumns_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("logged");
+    const QString sp(" ");
+    QTest::newRow("ascii") << QByteArray("admin\t192.168.0.5\t10:32")
+                           << "admin" + sp.repeated(15) + "192.168.0.5" + sp.repeated(9) + "10:32";
+    QTest::newRow("exactly 20") << QByteArray("12345678901234567890\tnext")
+                                << "12345678901234567890next";
+    QTest::newRow("utf-8 wide") << QByteArray("管理員\tx")
+                                << QString::fromUtf8("管理員") + sp.repeated(14) + "x";
+    QTest::newRow("big5 wide") << QByteArray("\xBA\xDE\xB2\x7A\xAD\xFB\tx")
+                               << QString::fromUtf8("管理員") + sp.repeated(14) + "x";
+    QTest::newRow("no tab") << QByteArray("200 100% done") << "200 100% done";
+}
+
+void TestConsoleDlg::replyColumns()
+{
+    QFETCH(QByteArray, reply);
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect("SITE WHO").reply("200-Sessions").reply(reply).reply("200 End");
+    QVERIFY(f.Connect());
+    f.Enter(QStringLiteral("SITE WHO"));
+    QVERIFY(f.server.waitForScriptEnd());
+    QFETCH(QString, logged);
+    QCOMPARE(f.ColorOf(logged), kBlue);
+}
+
+void TestConsoleDlg::serverDropsConnection()
+{
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.delay(300).closeControl();
+    QVERIFY(f.Connect());
+    QTRY_VERIFY_WITH_TIMEOUT(f.Texts().contains("Connection with server closed."), 3000);
+    QCOMPARE(f.ColorOf("Connection with server closed."), kBlue);
+    QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
+
+    f.Enter(QStringLiteral("SITE WHO"));
+    QCOMPARE(f.Texts().last(), QStringLiteral("Not connected"));
+    QCOMPARE(f.Log()->ItemColor(f.Log()->count() - 1), kRed);
+    QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
+}
+
+void TestConsoleDlg::closingSendsNothing()
+{
+    ConsoleFixture f;
+    f.ScriptConnect();
+    QVERIFY(f.Connect());
+    QVERIFY(f.server.waitForScriptEnd());
+    const qsizetype nSent = f.server.transcript().size();
+    QTest::keyClick(f.dlg.get(), Qt::Key_Escape);
+    QVERIFY(!f.dlg->isVisible());
+    f.dlg.reset();
+    QTest::qWait(200);
+    QCOMPARE(f.server.transcript().size(), nSent);
+}
+
+void TestConsoleDlg::logLineFormat()
+{
+    ConsoleFixture f;
+    f.dlg->AddLogLine(QStringLiteral("a\r\nb\nc\r"), 1, 2, 3);
+    f.dlg->AddListingLine(QStringLiteral("x\r\n"));
+    const QString stamped = f.Log()->item(0)->text();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\[([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d\\] abc$"))
+                 .match(stamped)
+                 .hasMatch(),
+             qPrintable(stamped));
+    QCOMPARE(f.Log()->ItemColor(0), QColor(1, 2, 3));
+    QCOMPARE(f.Log()->item(1)->text(), QStringLiteral("->  x"));
+    QCOMPARE(f.Log()->ItemColor(1), kNearBlack);
+    QCOMPARE(f.Log()->currentRow(), 1);
+}
+
+void TestConsoleDlg::logKeepsAtMost501Lines()
+{
+    ConsoleFixture f;
+    for (int i = 0; i < 600; ++i)
+        f.dlg->AddLogLine(QString::number(i), 0, 0, 0);
+    QCOMPARE(f.Log()->count(), 501);
+    QCOMPARE(f.Texts().first(), QStringLiteral("99"));
+    QCOMPARE(f.Texts().last(), QStringLiteral("599"));
+    QCOMPARE(f.Log()->currentRow(), 500);
+}
+
+void TestConsoleDlg::busyCursorWhileWaiting()
+{
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect("SITE WHO").delay(500).reply("200 End");
+    QVERIFY(f.Connect());
+    QVERIFY(!QApplication::overrideCursor());
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    QTimer::singleShot(200, [&] {
+        if (const QCursor* cursor = QApplication::overrideCursor())
+            shape = cursor->shape();
+    });
+    f.Enter(QStringLiteral("SITE WHO"));
+    QCOMPARE(shape, Qt::WaitCursor);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestConsoleDlg::alertShowsMessageBox()
+{
+    struct ThrowingSink : CFtpEventSink
+    {
+        void OnReply(const QByteArray&) override { throw 1; }
+    } sink;
+    ConsoleFixture f;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    f.dlg->m_ftp.SetEventSink(&sink);
+    f.dlg->m_ftp.NotifyEventSink(FTP_EVENT_REPLY, "x");
+    f.dlg->m_ftp.SetEventSink(nullptr);
+    QCOMPARE(shown, QStringLiteral("Exception ocurred in CFtpClient::NotifyEventSink()!"));
+}
+
+void TestConsoleDlg::aboutFromContextMenu_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("background") << QString();
+    QTest::newRow("logo") << "logoLabel";
+}
+
+void TestConsoleDlg::aboutFromContextMenu()
+{
+    QFETCH(QString, target);
+    ConsoleFixture f;
+    QWidget* widget = target.isEmpty() ? f.dlg.get() : f.dlg->findChild<QWidget*>(target);
+    QVERIFY(widget);
+
+    QString menuText, aboutTitle;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menu->setActiveAction(menu->actions().value(0));
+        menuText = menu->activeAction() ? menu->activeAction()->text() : QString();
+        QTimer::singleShot(50, [&] {
+            if (QWidget* about = QApplication::activeModalWidget()) {
+                aboutTitle = about->windowTitle();
+                QTest::keyClick(about, Qt::Key_Escape);
+            }
+        });
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint pos(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    QCOMPARE(menuText, StringTable::Text(IDS_ABOUTBOX));
+    QCOMPARE(aboutTitle, QStringLiteral("關於 Coppice"));
+}
+
+QTEST_MAIN(TestConsoleDlg)
+#include "tst_consoledlg.moc"
