@@ -174,7 +174,9 @@ bool CIpAddressEdit::eventFilter(QObject* watched, QEvent* event)
     const bool bAtStart = !edit->hasSelectedText() && edit->cursorPosition() == 0;
     const bool bAtEnd = !edit->hasSelectedText() && edit->cursorPosition() == edit->text().size();
     if (key->text() == QLatin1String(".")) {
-        if (nIndex + 1 < kFields)
+        // An empty field keeps the focus, so "192.168..." typed after a third digit has
+        // already moved on does not skip a field.
+        if (nIndex + 1 < kFields && !edit->text().isEmpty())
             FocusField(nIndex + 1, true, false);
         return true;
     }

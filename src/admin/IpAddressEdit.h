@@ -9,9 +9,10 @@ class QLabel;
 class QLineEdit;
 
 // An IPv4 address entry of four fields of 0 to 255, behaving like the address control users
-// know: "." or a third digit moves to the next field, Backspace at the start of a field (and
-// the arrow keys at its edges) move back, and a dotted address pasted into a field fills it
-// and the fields after it. Fields hold digits only; an empty field reads as 0.
+// know: "." in a field that holds digits, or a third digit, moves to the next field;
+// Backspace at the start of a field (and the arrow keys at its edges) move back; a dotted
+// address pasted into a field fills it and the fields after it. Fields hold digits only and
+// an empty field reads as 0.
 class CIpAddressEdit : public QWidget
 {
     Q_OBJECT
