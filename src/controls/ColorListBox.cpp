@@ -53,18 +53,7 @@ void CColorItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (bSelected)
         painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
 
-    QColor color;
-    if (bSelected)
-        color = option.palette.color(group, QPalette::HighlightedText);
-    else if (!bEnabled)
-        color = option.palette.color(QPalette::Disabled, QPalette::Text);
-    else
-        color = index.data(CColorListBox::kColorRole).value<QColor>();
-    painter->setPen(color);
-    painter->setFont(option.font);
-    const QString text = index.data(Qt::DisplayRole).toString();
-    painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-
+    // The focus frame goes under the text: some styles fill it translucently.
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
         focus.QStyleOption::operator=(option);
@@ -77,6 +66,18 @@ void CColorItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         if (style)
             style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
+    QColor color;
+    if (bSelected)
+        color = option.palette.color(group, QPalette::HighlightedText);
+    else if (!bEnabled)
+        color = option.palette.color(QPalette::Disabled, QPalette::Text);
+    else
+        color = index.data(CColorListBox::kColorRole).value<QColor>();
+    painter->setPen(color);
+    painter->setFont(option.font);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+
     painter->restore();
 }
 
