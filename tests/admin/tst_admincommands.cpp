@@ -1,0 +1,363 @@
+// The eleven administration handlers on the wire: each one's dialog is answered like a user
+// would, and the scripted server's transcript and the client's events are checked.
+#include "ModalAnswer.h"
+#include "ScriptedSession.h"
+#include "admin/AdminCommands.h"
+#include "admin/IpAddressDlg.h"
+#include "admin/IpAddressEdit.h"
+#include "admin/UserAccountDlg.h"
+#include "res/ControlIds.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Handler = std::function<void(CAdminCommands&)>;
+using Answer = std::function<void(QDialog&)>; // null: the handler opens no dialog
+Q_DECLARE_METATYPE(Handler)
+Q_DECLARE_METATYPE(Answer)
+
+class TestAdminCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void flows_data();
+    void flows();
+    void cancel_data();
+    void cancel();
+    void changePasswordMasked();
+    void refusedCharacters_data();
+    void refusedCharacters();
+    void encoderIsUsed();
+};
+
+namespace {
+
+// A client logged in to a scripted server that answers each expected line with "200 ok".
+struct AdminSession
+{
+    ScriptedSession s;
+    QString strAdminPassword = QStringLiteral("Adm1n-pw");
+    CAdminCommands admin{s.client, nullptr, [this] { return strAdminPassword; }};
+
+    bool Start(const QByteArrayList& lines)
+    {
+        s.ScriptLogin();
+        for (const QByteArray& line : lines)
+            s.server.expect(line).reply("200 ok");
+        s.server.expect("NOOP").reply("200 ok");
+        return s.Login();
+    }
+
+    // Runs the handler, answering its dialog; false when an expected dialog never came.
+    bool Run(const Handler& handler, const Answer& answer)
+    {
+        std::shared_ptr<bool> answered;
+        if (answer)
+            answered = AnswerModal<QDialog>(answer);
+        handler(admin);
+        return !answer || *answered;
+    }
+
+    // What reached the wire after the login, up to a closing NOOP that proves the rest.
+    QList<QByteArray> Sent()
+    {
+        s.client.SendRaw("NOOP");
+        QList<QByteArray> lines = s.AfterLogin();
+        if (!lines.isEmpty() && lines.last() == "NOOP")
+            lines.removeLast();
+        return lines;
+    }
+
+    QByteArrayList Commands() const
+    {
+        QByteArrayList out;
+        for (const QByteArray& e : s.sink.Events()) {
+            if (e.startsWith("C:") && e != "C:NOOP")
+                out.append(e.mid(2));
+        }
+        return out;
+    }
+};
+
+void ClickOk(QDialog& dlg)
+{
+    dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+}
+
+Answer TypeName(const QString& name)
+{
+    return [name](QDialog& dlg) {
+        auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"));
+        edit->setText(name);
+        ClickOk(dlg);
+    };
+}
+
+Answer TypeAddress(const QString& keys)
+{
+    return [keys](QDialog& dlg) {
+        auto* ip = qobject_cast<CIpAddressDlg*>(&dlg);
+        QVERIFY(ip);
+        QTest::keyClicks(ip->AddressEdit()->FieldEdit(0), keys.section(QLatin1Char('.'), 0, 0));
+        for (int i = 1; i < 4; ++i)
+            ip->AddressEdit()->FieldEdit(i)->setText(keys.section(QLatin1Char('.'), i, i));
+        ClickOk(dlg);
+    };
+}
+
+// Fills the account editor: name, password, home, and the boxes to click.
+Answer FillAccount(const QString& name, const QString& password, const QString& home,
+                   const QList<int>& clicks)
+{
+    return [=](QDialog& dlg) {
+        auto* account = qobject_cast<CUserAccountDlg*>(&dlg);
+        QVERIFY(account);
+        account->Control<QLineEdit>(IDC_ACCOUNT)->setText(name);
+        account->Control<QLineEdit>(IDC_ACCOUNT_PASSWORD)->setText(password);
+        account->Control<QLineEdit>(IDC_ACCOUNT_HOME)->setText(home);
+        for (int id : clicks)
+            account->Control<QCheckBox>(id)->click();
+        ClickOk(dlg);
+    };
+}
+
+Answer PressCancel()
+{
+    return
+        [](QDialog& dlg) { dlg.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); };
+}
+
+const QByteArrayList kAddBobLines = {
+    "SITE ADDUSER bob pw1",
+    "SITE SETATTR bob home ",
+    "SITE SETATTR bob allow_download false",
+    "SITE SETATTR bob enable_pswd false",
+    "SITE SETATTR bob allow_upload false",
+    "SITE SETATTR bob allow_delete false",
+    "SITE SETATTR bob allow_rename false",
+    "SITE SETATTR bob allow_createdir false",
+    "SITE SETATTR bob allow_list true",
+};
+
+const QByteArrayList kEditDisabledLines = {
+    "SITE SETATTR bob enable false",          "SITE SETATTR bob enable_pswd false",
+    "SITE SETATTR bob allow_download false",  "SITE SETATTR bob allow_upload false",
+    "SITE SETATTR bob allow_delete false",    "SITE SETATTR bob allow_rename false",
+    "SITE SETATTR bob allow_createdir false", "SITE SETATTR bob allow_list true",
+};
+
+} // namespace
+
+void TestAdminCommands::flows_data()
+{
+    QTest::addColumn<Handler>("handler");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QByteArrayList>("lines");
+    QTest::addColumn<QByteArrayList>("logged"); // as the client reports them; empty: = lines
+
+    QTest::newRow("add, empty home")
+        << Handler(&CAdminCommands::OnAddUser) << FillAccount("bob", "pw1", "", {}) << kAddBobLines
+        << (QByteArrayList{"SITE ADDUSER bob ***", "SITE SETATTR bob home"} + kAddBobLines.mid(2));
+    QTest::newRow("edit, disabled") << Handler(&CAdminCommands::OnEditUser)
+                                    << FillAccount("bob", "", "", {IDC_ACCOUNT_DISABLED})
+                                    << kEditDisabledLines << QByteArrayList{};
+    QByteArrayList withPassword = kEditDisabledLines;
+    withPassword[0] = "SITE SETATTR bob enable true";
+    QTest::newRow("edit, password first")
+        << Handler(&CAdminCommands::OnEditUser) << FillAccount("bob", "s3cret", "", {})
+        << (QByteArrayList{"SITE SETATTR bob password s3cret"} + withPassword)
+        << (QByteArrayList{"SITE SETATTR bob password ******"} + withPassword);
+    QTest::newRow("edit, home and permissions")
+        << Handler(&CAdminCommands::OnEditUser)
+        << FillAccount("ann", "", "/pub", {IDC_ALLOW_UPLOAD, IDC_ALLOW_LIST})
+        << QByteArrayList{"SITE SETATTR ann enable true",
+                          "SITE SETATTR ann enable_pswd false",
+                          "SITE SETATTR ann home /pub",
+                          "SITE SETATTR ann allow_download false",
+                          "SITE SETATTR ann allow_upload true",
+                          "SITE SETATTR ann allow_delete false",
+                          "SITE SETATTR ann allow_rename false",
+                          "SITE SETATTR ann allow_createdir false",
+                          "SITE SETATTR ann allow_list false"}
+        << QByteArrayList{};
+    QTest::newRow("add anonymous")
+        << Handler(&CAdminCommands::OnAddUser) << FillAccount("", "", "", {IDC_ACCOUNT_ANONYMOUS})
+        << QByteArrayList{"SITE ADDUSER anonymous ",
+                          "SITE SETATTR anonymous home ",
+                          "SITE SETATTR anonymous allow_download false",
+                          "SITE SETATTR anonymous enable_pswd false",
+                          "SITE SETATTR anonymous allow_upload false",
+                          "SITE SETATTR anonymous allow_delete false",
+                          "SITE SETATTR anonymous allow_rename false",
+                          "SITE SETATTR anonymous allow_createdir false",
+                          "SITE SETATTR anonymous allow_list true"}
+        << QByteArrayList{"SITE ADDUSER anonymous ",
+                          "SITE SETATTR anonymous home",
+                          "SITE SETATTR anonymous allow_download false",
+                          "SITE SETATTR anonymous enable_pswd false",
+                          "SITE SETATTR anonymous allow_upload false",
+                          "SITE SETATTR anonymous allow_delete false",
+                          "SITE SETATTR anonymous allow_rename false",
+                          "SITE SETATTR anonymous allow_createdir false",
+                          "SITE SETATTR anonymous allow_list true"};
+
+    const struct
+    {
+        const char* name;
+        void (CAdminCommands::*handler)();
+        const char* command;
+    } named[] = {{"deluser", &CAdminCommands::OnDeleteUser, "SITE DELUSER "},
+                 {"descuser", &CAdminCommands::OnUserProperties, "SITE DESCUSER "},
+                 {"kick", &CAdminCommands::OnKickUser, "SITE KICK "}};
+    for (const auto& row : named) {
+        QTest::addRow("%s carol", row.name)
+            << Handler(row.handler) << TypeName("carol")
+            << QByteArrayList{QByteArray(row.command) + "carol"} << QByteArrayList{};
+        QTest::addRow("%s empty", row.name)
+            << Handler(row.handler) << TypeName("") << QByteArrayList{QByteArray(row.command)}
+            << QByteArrayList{QByteArray(row.command).trimmed()};
+    }
+    const struct
+    {
+        const char* name;
+        void (CAdminCommands::*handler)();
+        const char* command;
+    } addresses[] = {{"addip", &CAdminCommands::OnAddIp, "SITE ADDIP "},
+                     {"delip", &CAdminCommands::OnDeleteIp, "SITE DELIP "}};
+    for (const auto& row : addresses) {
+        QTest::addRow("%s typed", row.name)
+            << Handler(row.handler) << TypeAddress("192.168.1.20")
+            << QByteArrayList{QByteArray(row.command) + "192.168.1.20"} << QByteArrayList{};
+        QTest::addRow("%s untouched", row.name)
+            << Handler(row.handler) << Answer(ClickOk)
+            << QByteArrayList{QByteArray(row.command) + "0.0.0.0"} << QByteArrayList{};
+    }
+    QTest::newRow("listuser") << Handler(&CAdminCommands::OnListUsers) << Answer()
+                              << QByteArrayList{"SITE LISTUSER"} << QByteArrayList{};
+    QTest::newRow("who") << Handler(&CAdminCommands::OnListOnline) << Answer()
+                         << QByteArrayList{"SITE WHO"} << QByteArrayList{};
+    QTest::newRow("listip") << Handler(&CAdminCommands::OnListIps) << Answer()
+                            << QByteArrayList{"SITE LISTIP"} << QByteArrayList{};
+}
+
+void TestAdminCommands::flows()
+{
+    QFETCH(Handler, handler);
+    QFETCH(Answer, answer);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArrayList, logged);
+    AdminSession session;
+    QVERIFY(session.Start(lines));
+    QVERIFY(session.Run(handler, answer));
+    QCOMPARE(session.Sent(), lines);
+    QCOMPARE(session.Commands(), logged.isEmpty() ? lines : logged);
+    QVERIFY(session.s.sink.Errors().isEmpty());
+    QCOMPARE(session.s.server.failures(), QStringList());
+}
+
+void TestAdminCommands::cancel_data()
+{
+    QTest::addColumn<Handler>("handler");
+
+    QTest::newRow("change password") << Handler(&CAdminCommands::OnChangePassword);
+    QTest::newRow("add") << Handler(&CAdminCommands::OnAddUser);
+    QTest::newRow("edit") << Handler(&CAdminCommands::OnEditUser);
+    QTest::newRow("delete") << Handler(&CAdminCommands::OnDeleteUser);
+    QTest::newRow("properties") << Handler(&CAdminCommands::OnUserProperties);
+    QTest::newRow("kick") << Handler(&CAdminCommands::OnKickUser);
+    QTest::newRow("add ip") << Handler(&CAdminCommands::OnAddIp);
+    QTest::newRow("delete ip") << Handler(&CAdminCommands::OnDeleteIp);
+}
+
+void TestAdminCommands::cancel()
+{
+    QFETCH(Handler, handler);
+    AdminSession session;
+    QVERIFY(session.Start({}));
+    QVERIFY(session.Run(handler, PressCancel()));
+    QCOMPARE(session.Sent(), QList<QByteArray>());
+    QVERIFY(session.Commands().isEmpty());
+}
+
+void TestAdminCommands::changePasswordMasked()
+{
+    AdminSession session;
+    QVERIFY(session.Start({"SITE PSWD Adm1n-pw N3w-Pass9"}));
+    const bool ok = session.Run(&CAdminCommands::OnChangePassword, [](QDialog& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText("N3w-Pass9");
+        dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText("N3w-Pass9");
+        ClickOk(dlg);
+    });
+    QVERIFY(ok);
+    QCOMPARE(session.Sent(), QList<QByteArray>{"SITE PSWD Adm1n-pw N3w-Pass9"});
+    QCOMPARE(session.Commands(), QByteArrayList{"SITE PSWD ******** *********"});
+    for (const QByteArray& event : session.s.sink.Events())
+        QVERIFY2(!event.contains("Adm1n") && !event.contains("N3w"), event.constData());
+    // The current password is read when the command is built, not kept from before.
+    QCOMPARE(session.strAdminPassword, QStringLiteral("Adm1n-pw"));
+}
+
+void TestAdminCommands::refusedCharacters_data()
+{
+    QTest::addColumn<Handler>("handler");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QByteArrayList>("lines");
+
+    QTest::newRow("deluser CRLF") << Handler(&CAdminCommands::OnDeleteUser)
+                                  << TypeName("bob\r\nDELE x") << 1 << QByteArrayList{};
+    QTest::newRow("kick LF") << Handler(&CAdminCommands::OnKickUser) << TypeName("a\nSITE WHO") << 1
+                             << QByteArrayList{};
+    QTest::newRow("descuser NUL") << Handler(&CAdminCommands::OnUserProperties)
+                                  << TypeName(QStringLiteral("bob") + QChar(0) + "x") << 1
+                                  << QByteArrayList{};
+    QTest::newRow("add, CR in the name: every line refused")
+        << Handler(&CAdminCommands::OnAddUser) << FillAccount("x\ry", "pw", "", {}) << 9
+        << QByteArrayList{};
+    QByteArrayList rest = kEditDisabledLines;
+    rest[0] = "SITE SETATTR bob enable true";
+    QTest::newRow("edit, LF in the password: the others still go")
+        << Handler(&CAdminCommands::OnEditUser) << FillAccount("bob", "pw\nQUIT", "", {}) << 1
+        << rest;
+}
+
+void TestAdminCommands::refusedCharacters()
+{
+    QFETCH(Handler, handler);
+    QFETCH(Answer, answer);
+    QFETCH(int, refusals);
+    QFETCH(QByteArrayList, lines);
+    AdminSession session;
+    QVERIFY(session.Start(lines));
+    QVERIFY(session.Run(handler, answer));
+    QCOMPARE(session.Sent(), lines);
+    QCOMPARE(session.s.sink.Errors(),
+             QByteArrayList(refusals, QByteArray("Invalid character in command")));
+    QCOMPARE(session.s.server.failures(), QStringList());
+}
+
+void TestAdminCommands::encoderIsUsed()
+{
+    ScriptedSession s;
+    CAdminCommands admin(
+        s.client, nullptr, [] { return QString(); },
+        [](const QString& text) { return text.toLatin1(); });
+    CAdminCommands utf8(s.client, nullptr, [] { return QString(); });
+    s.ScriptLogin();
+    s.server.expect("SITE DELUSER caf\xe9").reply("200 ok");
+    s.server.expect("SITE DELUSER caf\xc3\xa9").reply("200 ok");
+    QVERIFY(s.Login());
+    for (CAdminCommands* handlers : {&admin, &utf8}) {
+        auto answered = AnswerModal<QDialog>(TypeName(QStringLiteral("café")));
+        handlers->OnDeleteUser();
+        QVERIFY(*answered);
+    }
+    QCOMPARE(s.AfterLogin(),
+             (QList<QByteArray>{"SITE DELUSER caf\xe9", "SITE DELUSER caf\xc3\xa9"}));
+}
+
+QTEST_MAIN(TestAdminCommands)
+#include "tst_admincommands.moc"
