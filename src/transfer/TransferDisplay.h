@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// What a running transfer shows and asks. The engine calls these on its worker thread; each
+// call must have taken effect when it returns (a window carries it out on its own thread and
+// lets the worker wait). TransferDone is the worker's last call, made exactly once.
+class CTransferDisplay
+{
+public:
+    enum class Replace
+    {
+        LocalFile, // the download's target exists
+        RemoteFile // the upload's remote name exists
+    };
+
+    virtual ~CTransferDisplay() = default;
+
+    // A string-table text, with %1 replaced by strText.
+    virtual void SetStatusText(int nStringId, const QString& strText) = 0;
+    virtual void StartAnimation() = 0;
+    virtual void ShowPercent(int nPercent) = 0;
+    virtual void ShowSpeed(double dBytesPerMs) = 0;
+    virtual void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) = 0;
+    // True: replace it.
+    virtual bool AskReplace(Replace eWhich) = 0;
+    // bFailed with strError empty: the user declined to replace a file. Not failed: completed,
+    // or stopped because the user cancelled.
+    virtual void TransferDone(bool bFailed, const QString& strError) = 0;
+};

@@ -1,0 +1,150 @@
+#include "transfer/TransferEngine.h"
+
+#include "res/StringTable.h"
+#include "transfer/CurlSession.h"
+#include "transfer/HostResolver.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <system_error>
+
+CTransferEngine::CTransferEngine()
+{
+    // Once per process, before any worker exists.
+    static const CURLcode s_eGlobalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
+    Q_UNUSED(s_eGlobalInit);
+}
+
+CTransferEngine::~CTransferEngine()
+{
+    Cancel();
+    Wait();
+}
+
+bool CTransferEngine::Start(CTransferDisplay* pDisplay)
+{
+    if (m_worker.joinable() || !pDisplay)
+        return false;
+    m_pDisplay = pDisplay;
+    try {
+        m_worker = std::thread(&CTransferEngine::Run, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void CTransferEngine::Cancel()
+{
+    m_bAbort.store(true);
+    std::lock_guard lock(m_mutexWake);
+    if (m_pSession)
+        m_pSession->Wake();
+    if (m_pResolver)
+        m_pResolver->Cancel();
+}
+
+void CTransferEngine::Wait()
+{
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
+        m_worker.join();
+}
+
+void CTransferEngine::SetWakeTargets(CCurlSession* pSession, CHostResolver* pResolver)
+{
+    std::lock_guard lock(m_mutexWake);
+    m_pSession = pSession;
+    m_pResolver = pResolver;
+}
+
+CTransferEngine::Outcome CTransferEngine::Fail(int nStringId, const QString& strDetail)
+{
+    return {Outcome::Failed, StringTable::Text(nStringId).arg(strDetail)};
+}
+
+void CTransferEngine::Status(int nStringId, const QString& strText)
+{
+    m_pDisplay->SetStatusText(nStringId, strText);
+}
+
+void CTransferEngine::Run()
+{
+    m_clock.start();
+    m_nTotalSize = -1;
+    m_bRemoteOpen = false;
+    m_bLocalFailed = false;
+    Outcome outcome = Transfer();
+    m_pResolveList.reset();
+    if (outcome.eKind == Outcome::Completed && m_bAbort.load())
+        outcome = Cancelled();
+    if (outcome.eKind == Outcome::Completed && m_bDownload && !m_local.Commit())
+        outcome = Fail(IDS_ERR_TRANSFER, m_local.ErrorText());
+    m_local.Discard();
+    m_strError = outcome.strError;
+    m_pDisplay->TransferDone(outcome.eKind == Outcome::Failed, m_strError);
+}
+
+CTransferEngine::Outcome CTransferEngine::Transfer()
+{
+    // The local side first: nothing goes on the wire for a file that cannot be used or kept.
+    if (Step step = OpenLocal())
+        return *step;
+
+    CCurlSession session(m_bAbort);
+    QString strError;
+    if (!session.Open(strError))
+        return Fail(IDS_ERR_SESSION, strError);
+    SetWakeTargets(&session, nullptr);
+    const auto unsetWake = qScopeGuard([this] { SetWakeTargets(nullptr, nullptr); });
+    if (m_bAbort.load())
+        return Cancelled();
+    if (!SetCommonOptions(session, strError))
+        return Fail(IDS_ERR_SESSION, strError);
+    if (m_bAbort.load())
+        return Cancelled();
+
+    if (Step step = Connect(session))
+        return *step;
+    if (m_bAbort.load())
+        return Cancelled();
+
+    m_pDisplay->StartAnimation();
+    Status(IDS_STATUS_FILE_INFO);
+    bool bCancelled = false;
+    const qint64 nSize = m_bDownload ? RemoteSize(session, bCancelled) : m_local.Size();
+    if (bCancelled || m_bAbort.load())
+        return Cancelled();
+
+    if (!m_bDownload && m_bPromptReplace) {
+        const bool bExists = RemoteSize(session, bCancelled) >= 0;
+        if (bCancelled || m_bAbort.load())
+            return Cancelled();
+        if (bExists && !m_pDisplay->AskReplace(CTransferDisplay::Replace::RemoteFile))
+            return {Outcome::Failed, {}};
+    }
+    if (m_bAbort.load())
+        return Cancelled();
+    return Move(session, nSize);
+}
+
+CTransferEngine::Step CTransferEngine::OpenLocal()
+{
+    if (!m_bDownload) {
+        if (m_local.OpenForUpload(m_strLocalPath) != CLocalFile::OpenError::None)
+            return Fail(IDS_ERR_OPEN_UPLOAD, m_local.ErrorText());
+        return std::nullopt;
+    }
+    if (m_bPromptReplace && QFileInfo::exists(m_strLocalPath) &&
+        !m_pDisplay->AskReplace(CTransferDisplay::Replace::LocalFile))
+        return Outcome{Outcome::Failed, {}};
+    switch (m_local.OpenForDownload(m_strLocalPath, qint64(m_dwResumeOffset))) {
+    case CLocalFile::OpenError::Open:
+        return Fail(IDS_ERR_OPEN_DOWNLOAD, m_local.ErrorText());
+    case CLocalFile::OpenError::Seek:
+        return Fail(IDS_ERR_SEEK, m_local.ErrorText());
+    case CLocalFile::OpenError::None:
+        break;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "transfer/LocalFile.h"
+#include "transfer/ProgressMeter.h"
+#include "transfer/TransferDisplay.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <atomic>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class CCurlSession;
+class CHostResolver;
+
+// One upload or download on a worker thread of its own, over its own FTP connection (libcurl).
+// The owner fills in the parameters, calls Start() with a display, may call Cancel() at any
+// time, and gets exactly one TransferDone() at the end. The sequence: local file, session,
+// connection (name, socket, login), size, replace question, restart, data, end; a cancel is
+// honoured at each step and, through libcurl, within it.
+class CTransferEngine
+{
+public:
+    CTransferEngine();
+    // Cancels a transfer still running and waits for its worker.
+    ~CTransferEngine();
+    CTransferEngine(const CTransferEngine&) = delete;
+    CTransferEngine& operator=(const CTransferEngine&) = delete;
+
+    // Parameters, read by the worker; set them before Start().
+    bool m_bDownload = true;    // false: upload
+    QString m_strHost;          // name or address, without the port
+    QByteArray m_strRemotePath; // the server's bytes; absolute, or relative to the login
+    QString m_strLocalPath;
+    QString m_strUserName; // empty: anonymous login
+    QString m_strPassword;
+    quint16 m_nPort = 21;
+    bool m_bBinary = true;
+    bool m_bPromptReplace = true;
+    bool m_bPassive = false;
+    bool m_bPreconfigProxy = false; // libcurl's proxy environment variables
+    bool m_bNamedProxy = false;     // m_strProxy
+    QString m_strProxy;
+    double m_dMaxRate = 0.0;             // bytes per millisecond; 0 or less: no limit
+    quint64 m_dwResumeOffset = 0;        // nonzero: restart there (REST), continuing the local file
+    quint32 m_dwConnectTimeout = 150000; // ms for name, connection and login together
+
+    // Starts the worker; false when it cannot be created (then no TransferDone comes).
+    bool Start(CTransferDisplay* pDisplay);
+    // From any thread. The worker stops at once and reports TransferDone(false).
+    void Cancel();
+    bool IsAborted() const { return m_bAbort.load(); }
+    // Waits for the worker to end. Call it after TransferDone, or after Cancel().
+    void Wait();
+
+    // The failure message of the last run; set before TransferDone.
+    QString Error() const { return m_strError; }
+
+private:
+    struct Outcome
+    {
+        enum Kind
+        {
+            Completed,
+            Cancelled,
+            Failed
+        } eKind;
+        QString strError;
+    };
+    using Step = std::optional<Outcome>; // nullopt: go on
+
+    void Run();
+    Outcome Transfer();
+    Step OpenLocal();
+    Step Connect(CCurlSession& session);
+    qint64 RemoteSize(CCurlSession& session, bool& bCancelled);
+    Outcome Move(CCurlSession& session, qint64 nSize);
+    bool SetCommonOptions(CCurlSession& session, QString& strError);
+
+    static Outcome Fail(int nStringId, const QString& strDetail);
+    static Outcome Cancelled() { return {Outcome::Cancelled, {}}; }
+    void Status(int nStringId, const QString& strText = {});
+    void SetWakeTargets(CCurlSession* pSession, CHostResolver* pResolver);
+    void OnRemoteOpened();
+
+    static size_t WriteCallback(char* pData, size_t nSize, size_t nCount, void* pUser);
+    static size_t ReadCallback(char* pData, size_t nSize, size_t nCount, void* pUser);
+    static int SeekCallback(void* pUser, curl_off_t nOffset, int nOrigin);
+    static int ProgressCallback(void* pUser, curl_off_t nDlTotal, curl_off_t nDlNow,
+                                curl_off_t nUlTotal, curl_off_t nUlNow);
+
+    std::atomic<bool> m_bAbort{false};
+    QString m_strError;
+    std::thread m_worker;
+    CTransferDisplay* m_pDisplay = nullptr;
+
+    std::mutex m_mutexWake; // guards the two pointers below against Cancel()
+    CCurlSession* m_pSession = nullptr;
+    CHostResolver* m_pResolver = nullptr;
+
+    // Worker state of one run.
+    CLocalFile m_local;
+    CProgressMeter m_meter;
+    QElapsedTimer m_clock;
+    qint64 m_nTotalSize = -1;
+    bool m_bRemoteOpen = false;
+    bool m_bLocalFailed = false;
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> m_pResolveList{nullptr, curl_slist_free_all};
+};

@@ -1,0 +1,256 @@
+// The libcurl side of CTransferEngine: options, the connection, the size request, the data
+// request and the callbacks that feed the local file and the display.
+#include "res/StringTable.h"
+#include "transfer/CurlSession.h"
+#include "transfer/FtpUrl.h"
+#include "transfer/HostResolver.h"
+#include "transfer/TransferEngine.h"
+
+#include <QHostAddress>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// libcurl's blocks; larger than its default for loopback and LAN throughput.
+constexpr long kBufferSize = 256 * 1024;
+
+} // namespace
+
+bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
+{
+    CURL* pEasy = session.Easy();
+    CURLcode eCode = CURLE_OK;
+    const auto set = [&](CURLoption eOption, auto value) {
+        if (eCode == CURLE_OK)
+            eCode = curl_easy_setopt(pEasy, eOption, value);
+    };
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "ftp");
+    set(CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    set(CURLOPT_PATH_AS_IS, 1L); // names are the server's bytes: no "." or ".." folding
+    if (!m_strUserName.isEmpty()) {
+        // Never in the URL, where they would be logged and could change its meaning.
+        set(CURLOPT_USERNAME, m_strUserName.toUtf8().constData());
+        set(CURLOPT_PASSWORD, m_strPassword.toUtf8().constData());
+    }
+    set(CURLOPT_FTPPORT, m_bPassive ? nullptr : "-");
+    if (m_bPreconfigProxy) {
+        // libcurl reads the proxy environment variables by itself.
+    } else if (m_bNamedProxy) {
+        set(CURLOPT_PROXY, m_strProxy.toUtf8().constData());
+    } else {
+        set(CURLOPT_NOPROXY, "*");
+    }
+    set(CURLOPT_BUFFERSIZE, kBufferSize);
+    set(CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    if (m_dMaxRate > 0.0) {
+        const auto nPerSecond = curl_off_t(m_dMaxRate * 1000.0);
+        set(CURLOPT_MAX_RECV_SPEED_LARGE, std::max<curl_off_t>(1, nPerSecond));
+        set(CURLOPT_MAX_SEND_SPEED_LARGE, std::max<curl_off_t>(1, nPerSecond));
+    }
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, &CTransferEngine::ProgressCallback);
+    set(CURLOPT_XFERINFODATA, this);
+    set(CURLOPT_WRITEFUNCTION, &CTransferEngine::WriteCallback);
+    set(CURLOPT_WRITEDATA, this);
+    set(CURLOPT_READFUNCTION, &CTransferEngine::ReadCallback);
+    set(CURLOPT_READDATA, this);
+    set(CURLOPT_SEEKFUNCTION, &CTransferEngine::SeekCallback);
+    set(CURLOPT_SEEKDATA, this);
+    if (eCode != CURLE_OK) {
+        strError = CCurlSession::CurlText(eCode);
+        return false;
+    }
+    return true;
+}
+
+CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
+{
+    using namespace std::chrono;
+    const auto deadline = CCurlSession::Clock::now() + milliseconds(m_dwConnectTimeout);
+    const QByteArray urlHost = FtpUrl::UrlHost(m_strHost);
+    if (urlHost.isEmpty())
+        return Fail(IDS_ERR_CONNECT, CCurlSession::CurlText(CURLE_URL_MALFORMAT));
+    QString host = m_strHost.trimmed();
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+
+    Status(IDS_STATUS_RESOLVING, host);
+    CHostResolver resolver;
+    if (!resolver.Start(host))
+        return Fail(IDS_ERR_THREAD, CCurlSession::CurlText(CURLE_FAILED_INIT));
+    SetWakeTargets(&session, &resolver);
+    if (m_bAbort.load())
+        resolver.Cancel();
+    const CHostResolver::Wait eWait = resolver.WaitUntil(deadline);
+    SetWakeTargets(&session, nullptr);
+    switch (eWait) {
+    case CHostResolver::Wait::Cancelled:
+        return Cancelled();
+    case CHostResolver::Wait::TimedOut:
+        return Fail(IDS_ERR_CONNECT, CCurlSession::CurlText(CURLE_OPERATION_TIMEDOUT));
+    case CHostResolver::Wait::Failed:
+        // A proxy may know names that this machine cannot look up.
+        if (!m_bPreconfigProxy && !m_bNamedProxy) {
+            const QByteArray text = "Could not resolve host: " + urlHost;
+            return Fail(IDS_ERR_CONNECT,
+                        CCurlSession::CurlText(CURLE_COULDNT_RESOLVE_HOST, text.constData()));
+        }
+        break;
+    case CHostResolver::Wait::Resolved: {
+        const QList<QHostAddress> addresses = resolver.Addresses();
+        Status(IDS_STATUS_RESOLVED, addresses.first().toString());
+        if (QHostAddress(host).isNull()) {
+            // libcurl connects to the addresses found here instead of looking the name up again.
+            QByteArray entry = urlHost + ':' + QByteArray::number(m_nPort) + ':';
+            for (qsizetype i = 0; i < addresses.size(); ++i) {
+                const QByteArray text = addresses[i].toString().toLatin1();
+                entry += (i ? "," : "") + (addresses[i].protocol() == QAbstractSocket::IPv6Protocol
+                                               ? '[' + text + ']'
+                                               : text);
+            }
+            m_pResolveList.reset(curl_slist_append(nullptr, entry.constData()));
+            curl_easy_setopt(session.Easy(), CURLOPT_RESOLVE, m_pResolveList.get());
+        }
+        break;
+    }
+    }
+
+    CURL* pEasy = session.Easy();
+    const auto left = duration_cast<milliseconds>(deadline - CCurlSession::Clock::now());
+    curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max<qint64>(1, left.count())));
+    curl_easy_setopt(pEasy, CURLOPT_URL, FtpUrl::Build(m_strHost, m_nPort, {}).constData());
+    curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
+    session.m_fnConnecting = [this](const QString& address) {
+        Status(IDS_STATUS_CONNECTING, address);
+    };
+    const CCurlSession::Result result = session.Perform(deadline);
+    session.m_fnConnecting = nullptr;
+    curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, long(m_dwConnectTimeout));
+    if (result.bCancelled)
+        return Cancelled();
+    if (result.eCode != CURLE_OK)
+        return Fail(IDS_ERR_CONNECT, session.FailureDetail(result));
+    char* szAddress = nullptr;
+    curl_easy_getinfo(pEasy, CURLINFO_PRIMARY_IP, &szAddress);
+    Status(IDS_STATUS_CONNECTED, QString::fromLatin1(szAddress ? szAddress : ""));
+    return std::nullopt;
+}
+
+qint64 CTransferEngine::RemoteSize(CCurlSession& session, bool& bCancelled)
+{
+    CURL* pEasy = session.Easy();
+    curl_easy_setopt(pEasy, CURLOPT_URL,
+                     FtpUrl::Build(m_strHost, m_nPort, m_strRemotePath).constData());
+    curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(pEasy, CURLOPT_UPLOAD, 0L);
+    // Sizes in bytes; some servers refuse SIZE in ASCII mode.
+    curl_easy_setopt(pEasy, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(pEasy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+    const CCurlSession::Result result = session.Perform();
+    bCancelled = result.bCancelled;
+    curl_off_t nSize = -1;
+    if (result.eCode != CURLE_OK ||
+        curl_easy_getinfo(pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nSize) != CURLE_OK)
+        return -1;
+    return nSize < 0 ? -1 : qint64(nSize);
+}
+
+CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSize)
+{
+    m_nTotalSize = nSize;
+    CURL* pEasy = session.Easy();
+    curl_easy_setopt(pEasy, CURLOPT_URL,
+                     FtpUrl::Build(m_strHost, m_nPort, m_strRemotePath).constData());
+    curl_easy_setopt(pEasy, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(pEasy, CURLOPT_UPLOAD, m_bDownload ? 0L : 1L);
+    curl_easy_setopt(pEasy, CURLOPT_TRANSFERTEXT, m_bBinary ? 0L : 1L);
+    curl_easy_setopt(pEasy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(m_dwResumeOffset));
+    if (!m_bDownload)
+        curl_easy_setopt(pEasy, CURLOPT_INFILESIZE_LARGE, curl_off_t(nSize));
+    session.m_fnRemoteOpened = [this] { OnRemoteOpened(); };
+    const CCurlSession::Result result = session.Perform();
+    session.m_fnRemoteOpened = nullptr;
+
+    if (result.bCancelled || m_bAbort.load())
+        return Cancelled();
+    if (result.eCode == CURLE_OK)
+        return {Outcome::Completed, {}};
+    if (m_bLocalFailed)
+        return Fail(IDS_ERR_TRANSFER, m_local.ErrorText());
+    if (result.eCode == CURLE_FTP_COULDNT_USE_REST)
+        return Fail(IDS_ERR_RESTART_REPLY, session.LastReplyText());
+    if (result.eCode == CURLE_BAD_DOWNLOAD_RESUME)
+        return Fail(IDS_ERR_RESTART_SEND, result.strCurlText);
+    if (!m_bRemoteOpen)
+        return Fail(IDS_ERR_OPEN_REMOTE, session.FailureDetail(result));
+    return Fail(m_bDownload ? IDS_ERR_TRANSFER : IDS_ERR_UPLOAD, session.FailureDetail(result));
+}
+
+void CTransferEngine::OnRemoteOpened()
+{
+    if (m_bRemoteOpen)
+        return;
+    m_bRemoteOpen = true;
+    if (m_bAbort.load())
+        return; // the progress callback ends the request
+    Status(m_bDownload ? IDS_STATUS_DOWNLOADING : IDS_STATUS_UPLOADING);
+    m_meter.Start(m_clock.elapsed(), m_nTotalSize, qint64(m_dwResumeOffset));
+}
+
+size_t CTransferEngine::WriteCallback(char* pData, size_t nSize, size_t nCount, void* pUser)
+{
+    auto* self = static_cast<CTransferEngine*>(pUser);
+    const size_t nBytes = nSize * nCount;
+    if (!self->m_bRemoteOpen)
+        return nBytes; // the header-like lines libcurl makes up for a size request
+    if (self->m_bAbort.load())
+        return 0; // the block is not written
+    if (!self->m_local.Write(pData, qint64(nBytes))) {
+        self->m_bLocalFailed = true;
+        return 0;
+    }
+    return nBytes;
+}
+
+size_t CTransferEngine::ReadCallback(char* pData, size_t nSize, size_t nCount, void* pUser)
+{
+    auto* self = static_cast<CTransferEngine*>(pUser);
+    if (self->m_bAbort.load())
+        return CURL_READFUNC_ABORT;
+    const qint64 nRead = self->m_local.Read(pData, qint64(nSize * nCount));
+    if (nRead < 0) {
+        self->m_bLocalFailed = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return size_t(nRead);
+}
+
+int CTransferEngine::SeekCallback(void* pUser, curl_off_t nOffset, int nOrigin)
+{
+    auto* self = static_cast<CTransferEngine*>(pUser);
+    if (nOrigin != SEEK_SET)
+        return CURL_SEEKFUNC_CANTSEEK;
+    return self->m_local.Seek(qint64(nOffset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+int CTransferEngine::ProgressCallback(void* pUser, curl_off_t, curl_off_t nDlNow, curl_off_t,
+                                      curl_off_t nUlNow)
+{
+    auto* self = static_cast<CTransferEngine*>(pUser);
+    if (self->m_bAbort.load())
+        return 1;
+    if (!self->m_bRemoteOpen)
+        return 0;
+    const CProgressMeter::Update update =
+        self->m_meter.Feed(self->m_clock.elapsed(), self->m_bDownload ? nDlNow : nUlNow);
+    if (update.nPercent >= 0)
+        self->m_pDisplay->ShowPercent(update.nPercent);
+    if (update.bSpeed)
+        self->m_pDisplay->ShowSpeed(update.dSpeed);
+    if (update.bTimeLeft)
+        self->m_pDisplay->ShowTimeLeft(update.nSeconds, update.nBytesDone, update.nTotalSize);
+    return 0;
+}
