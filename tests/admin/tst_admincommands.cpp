@@ -1,20 +1,13 @@
 // The eleven administration handlers on the wire: each one's dialog is answered like a user
 // would, and the scripted server's transcript and the client's events are checked.
+#include "DialogAnswers.h"
 #include "ModalAnswer.h"
 #include "ScriptedSession.h"
 #include "admin/AdminCommands.h"
-#include "admin/IpAddressDlg.h"
-#include "admin/IpAddressEdit.h"
-#include "admin/UserAccountDlg.h"
-#include "res/ControlIds.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
-using Handler = std::function<void(CAdminCommands&)>;
-using Answer = std::function<void(QDialog&)>; // null: the handler opens no dialog
+using Handler = std::function<void(CAdminCommands&)>; // Answer null: the handler opens no dialog
 Q_DECLARE_METATYPE(Handler)
 Q_DECLARE_METATYPE(Answer)
 
@@ -81,54 +74,6 @@ struct AdminSession
         return out;
     }
 };
-
-void ClickOk(QDialog& dlg)
-{
-    dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-}
-
-Answer TypeName(const QString& name)
-{
-    return [name](QDialog& dlg) {
-        auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"));
-        edit->setText(name);
-        ClickOk(dlg);
-    };
-}
-
-Answer TypeAddress(const QString& keys)
-{
-    return [keys](QDialog& dlg) {
-        auto* ip = qobject_cast<CIpAddressDlg*>(&dlg);
-        QVERIFY(ip);
-        QTest::keyClicks(ip->AddressEdit()->FieldEdit(0), keys.section(QLatin1Char('.'), 0, 0));
-        for (int i = 1; i < 4; ++i)
-            ip->AddressEdit()->FieldEdit(i)->setText(keys.section(QLatin1Char('.'), i, i));
-        ClickOk(dlg);
-    };
-}
-
-// Fills the account editor: name, password, home, and the boxes to click.
-Answer FillAccount(const QString& name, const QString& password, const QString& home,
-                   const QList<int>& clicks)
-{
-    return [=](QDialog& dlg) {
-        auto* account = qobject_cast<CUserAccountDlg*>(&dlg);
-        QVERIFY(account);
-        account->Control<QLineEdit>(IDC_ACCOUNT)->setText(name);
-        account->Control<QLineEdit>(IDC_ACCOUNT_PASSWORD)->setText(password);
-        account->Control<QLineEdit>(IDC_ACCOUNT_HOME)->setText(home);
-        for (int id : clicks)
-            account->Control<QCheckBox>(id)->click();
-        ClickOk(dlg);
-    };
-}
-
-Answer PressCancel()
-{
-    return
-        [](QDialog& dlg) { dlg.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); };
-}
 
 const QByteArrayList kAddBobLines = {
     "SITE ADDUSER bob pw1",
@@ -286,12 +231,7 @@ void TestAdminCommands::changePasswordMasked()
 {
     AdminSession session;
     QVERIFY(session.Start({"SITE PSWD Adm1n-pw N3w-Pass9"}));
-    const bool ok = session.Run(&CAdminCommands::OnChangePassword, [](QDialog& dlg) {
-        dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText("N3w-Pass9");
-        dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText("N3w-Pass9");
-        ClickOk(dlg);
-    });
-    QVERIFY(ok);
+    QVERIFY(session.Run(&CAdminCommands::OnChangePassword, TypeNewPassword("N3w-Pass9")));
     QCOMPARE(session.Sent(), QList<QByteArray>{"SITE PSWD Adm1n-pw N3w-Pass9"});
     QCOMPARE(session.Commands(), QByteArrayList{"SITE PSWD ******** *********"});
     for (const QByteArray& event : session.s.sink.Events())

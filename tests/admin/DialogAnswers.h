@@ -1,0 +1,75 @@
+#pragma once
+
+#include "admin/IpAddressDlg.h"
+#include "admin/IpAddressEdit.h"
+#include "admin/UserAccountDlg.h"
+#include "res/ControlIds.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+// Ways of answering the administration dialogs, as a user would fill them in.
+using Answer = std::function<void(QDialog&)>;
+
+inline void ClickOk(QDialog& dlg)
+{
+    dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+}
+
+inline Answer TypeName(const QString& name)
+{
+    return [name](QDialog& dlg) {
+        auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"));
+        edit->setText(name);
+        ClickOk(dlg);
+    };
+}
+
+// Fills the four address fields from a dotted text and presses OK.
+inline Answer TypeAddress(const QString& dotted)
+{
+    return [dotted](QDialog& dlg) {
+        auto* ip = qobject_cast<CIpAddressDlg*>(&dlg);
+        QVERIFY(ip);
+        for (int i = 0; i < CIpAddressEdit::kFields; ++i)
+            ip->AddressEdit()->FieldEdit(i)->setText(dotted.section(QLatin1Char('.'), i, i));
+        ClickOk(dlg);
+    };
+}
+
+// Types the new administrator password into both entries and presses OK.
+inline Answer TypeNewPassword(const QString& password)
+{
+    return [password](QDialog& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(password);
+        dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(password);
+        ClickOk(dlg);
+    };
+}
+
+// Fills the account editor: name, password, home, and the boxes to click.
+inline Answer FillAccount(const QString& name, const QString& password, const QString& home,
+                          const QList<int>& clicks)
+{
+    return [=](QDialog& dlg) {
+        auto* account = qobject_cast<CUserAccountDlg*>(&dlg);
+        QVERIFY(account);
+        account->Control<QLineEdit>(IDC_ACCOUNT)->setText(name);
+        account->Control<QLineEdit>(IDC_ACCOUNT_PASSWORD)->setText(password);
+        account->Control<QLineEdit>(IDC_ACCOUNT_HOME)->setText(home);
+        for (int id : clicks)
+            account->Control<QCheckBox>(id)->click();
+        ClickOk(dlg);
+    };
+}
+
+inline Answer PressCancel()
+{
+    return
+        [](QDialog& dlg) { dlg.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); };
+}
