@@ -101,6 +101,7 @@ private:
 
     bool PrepareDataConnection();
     bool AcceptDataConnection();
+    void OnDataConnectionArrived();
     bool ReceiveListing();
     void TakeListingLines(QByteArray& pending);
     bool UsesExtendedPassive() const;

@@ -102,6 +102,8 @@ bool CFtpClient::PrepareDataConnection()
     if (!m_bPassive) {
         m_pListenSocket = new QTcpServer(this);
         const QHostAddress local = m_pControl->localAddress();
+        connect(m_pListenSocket, &QTcpServer::newConnection, this,
+                &CFtpClient::OnDataConnectionArrived);
         if (!m_pListenSocket->listen(local, 0)) {
             NotifyEventSink(FTP_EVENT_ERROR, "Failed to listen on data connection");
             return false;
@@ -151,33 +153,38 @@ bool CFtpClient::PrepareDataConnection()
     return true;
 }
 
+// Taken the moment it arrives: a server that has already sent and closed by the time we look
+// would otherwise leave a socket whose peer can no longer be checked.
+void CFtpClient::OnDataConnectionArrived()
+{
+    while (m_pListenSocket && m_pListenSocket->hasPendingConnections()) {
+        QTcpSocket* socket = m_pListenSocket->nextPendingConnection();
+        // Only the server may hand us listing data.
+        if (!m_pDataSocket && SamePeer(socket->peerAddress(), m_pControl->peerAddress())) {
+            socket->setParent(this);
+            m_pDataSocket = socket;
+            m_pListenSocket->close();
+            continue;
+        }
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
 bool CFtpClient::AcceptDataConnection()
 {
     const QDeadlineTimer deadline(m_nTimeout);
-    const QHostAddress server = m_pControl->peerAddress();
-    while (m_pListenSocket) {
-        while (m_pListenSocket->hasPendingConnections()) {
-            QTcpSocket* socket = m_pListenSocket->nextPendingConnection();
-            // Only the server may hand us listing data.
-            if (SamePeer(socket->peerAddress(), server)) {
-                socket->setParent(this);
-                m_pDataSocket = socket;
-                m_pListenSocket->close();
-                m_pListenSocket->deleteLater();
-                m_pListenSocket = nullptr;
-                return true;
-            }
-            socket->abort();
-            socket->deleteLater();
-        }
-        if (deadline.hasExpired() || !m_bLoggedIn)
-            return false;
+    while (!m_pDataSocket && m_pListenSocket && m_bLoggedIn && !deadline.hasExpired()) {
         QTcpServer* listener = m_pListenSocket;
         Wait(deadline, [listener](QEventLoop& loop) {
             connect(listener, &QTcpServer::newConnection, &loop, &QEventLoop::quit);
         });
     }
-    return false;
+    if (m_pListenSocket) {
+        m_pListenSocket->deleteLater();
+        m_pListenSocket = nullptr;
+    }
+    return m_pDataSocket != nullptr;
 }
 
 bool CFtpClient::ReceiveListing()

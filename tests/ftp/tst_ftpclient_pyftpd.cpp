@@ -49,6 +49,8 @@ private Q_SLOTS:
     void session();
     void removeTree_data();
     void removeTree();
+    void repeatedListings_data();
+    void repeatedListings();
     void serverStopped();
 
 private:
@@ -165,6 +167,28 @@ void TestFtpClientPyFtpd::removeTree()
     QByteArray dir;
     QVERIFY(m_pClient->GetCurrentDir(dir));
     QCOMPARE(dir, QByteArray("/"));
+}
+
+void TestFtpClientPyFtpd::repeatedListings_data()
+{
+    session_data();
+}
+
+// The server may connect or close the data connection before the client looks for it.
+void TestFtpClientPyFtpd::repeatedListings()
+{
+    QFETCH(bool, passive);
+    QVERIFY(QDir(m_pRoot->path()).mkpath(QStringLiteral("empty")));
+    Touch(m_pRoot->filePath(QStringLiteral("f")));
+    QVERIFY(Connect(passive));
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(ListNames(*m_pClient), (QByteArrayList{"empty", "f"}));
+        QVERIFY(m_pClient->ChangeDir("empty"));
+        QVERIFY(!m_pClient->List());
+        QVERIFY(m_pClient->ChangeDir("/"));
+    }
+    QCOMPARE(m_sink.Errors().count("No files found"), 3);
+    QCOMPARE(m_sink.Errors().size(), 3);
 }
 
 void TestFtpClientPyFtpd::serverStopped()

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void pasvInvalid();
     void silentDataConnectionTimesOut();
     void activeServerNeverConnects();
+    void activeServerConnectsEarly();
     void serverClosesMidListing();
     void nextEntry();
     void extendedPassiveOnIpv6();
@@ -240,6 +241,22 @@ void TestFtpListing::activeServerNeverConnects()
     QVERIFY(!s.client.List());
     QVERIFY(timer.elapsed() >= 350);
     QCOMPARE(s.sink.Errors(), QByteArrayList{"Failed to create data connection"});
+}
+
+// Some servers connect as soon as PORT arrives and may be done before LIST is answered.
+void TestFtpListing::activeServerConnectsEarly()
+{
+    ScriptedSession s(2000);
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expectAny().reply("200 connected");
+    s.server.connectData().sendData(FileLine("early")).closeData().delay(200);
+    s.server.expect("LIST").reply("125 already open").reply("226 done");
+    s.server.expect("NOOP").reply("200 ok");
+    QVERIFY(s.Login(false));
+    QVERIFY(s.client.List());
+    QCOMPARE(Names(s.client), QByteArrayList{"early"});
+    QCOMPARE(s.client.SendRaw("NOOP"), 200);
+    QVERIFY(s.sink.Errors().isEmpty());
 }
 
 void TestFtpListing::serverClosesMidListing()
