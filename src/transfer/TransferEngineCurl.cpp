@@ -16,6 +16,11 @@ namespace {
 // libcurl's blocks; larger than its default for loopback and LAN throughput.
 constexpr long kBufferSize = 256 * 1024;
 
+bool IsSendable(const QString& strText)
+{
+    return !strText.contains(u'\r') && !strText.contains(u'\n') && !strText.contains(QChar());
+}
+
 } // namespace
 
 bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
@@ -70,6 +75,11 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
 {
     using namespace std::chrono;
     const auto deadline = CCurlSession::Clock::now() + milliseconds(m_dwConnectTimeout);
+    // libcurl sends them as they are: a line end would start a command of its own.
+    if (!IsSendable(m_strUserName) || !IsSendable(m_strPassword))
+        return Fail(IDS_ERR_CONNECT,
+                    CCurlSession::CurlText(CURLE_LOGIN_DENIED,
+                                           "account name or password holds a line end"));
     const QByteArray urlHost = FtpUrl::UrlHost(m_strHost);
     if (urlHost.isEmpty())
         return Fail(IDS_ERR_CONNECT, CCurlSession::CurlText(CURLE_URL_MALFORMAT));

@@ -1,0 +1,62 @@
+#include "TransferFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace TransferFixture {
+
+QByteArray RandomBytes(qint64 nSize)
+{
+    QByteArray data(nSize, Qt::Uninitialized);
+    auto* p = reinterpret_cast<quint32*>(data.data());
+    QRandomGenerator::global()->fillRange(p, nSize / 4);
+    for (qint64 i = nSize / 4 * 4; i < nSize; ++i)
+        data[i] = char(QRandomGenerator::global()->bounded(256));
+    return data;
+}
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool WriteAll(const QString& strPath, const QByteArray& data)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QStringList Names(const QString& strDir)
+{
+    return QDir(strDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+void Aim(CTransferEngine& engine, quint16 nPort, bool bDownload, const QByteArray& remotePath,
+         const QString& localPath, bool bPassive)
+{
+    engine.m_bDownload = bDownload;
+    engine.m_strHost = QStringLiteral("127.0.0.1");
+    engine.m_nPort = nPort;
+    engine.m_strUserName = kUser;
+    engine.m_strPassword = kPassword;
+    engine.m_strRemotePath = remotePath;
+    engine.m_strLocalPath = localPath;
+    engine.m_bPassive = bPassive;
+    engine.m_dwConnectTimeout = 10000;
+}
+
+bool RunToEnd(CTransferEngine& engine, RecordingDisplay& display, int ms)
+{
+    if (!engine.Start(&display))
+        return false;
+    const bool bDone = display.WaitDone(ms);
+    if (!bDone)
+        engine.Cancel();
+    engine.Wait();
+    return bDone;
+}
+
+} // namespace TransferFixture

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RecordingDisplay.h"
+#include "transfer/TransferEngine.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace TransferFixture {
+
+inline const QString kUser = QStringLiteral("tester");
+inline const QString kPassword = QStringLiteral("pw-for-tests");
+
+QByteArray RandomBytes(qint64 nSize);
+QByteArray ReadAll(const QString& strPath);
+bool WriteAll(const QString& strPath, const QByteArray& data);
+// The names in a folder, sorted, dot files included.
+QStringList Names(const QString& strDir);
+
+// Points the engine at a server on loopback with the test account.
+void Aim(CTransferEngine& engine, quint16 nPort, bool bDownload, const QByteArray& remotePath,
+         const QString& localPath, bool bPassive = true);
+
+// Starts the engine and waits for its end and its worker; false when it did not end in time.
+bool RunToEnd(CTransferEngine& engine, RecordingDisplay& display, int ms = 30000);
+
+} // namespace TransferFixture

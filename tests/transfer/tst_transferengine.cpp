@@ -1,0 +1,396 @@
+// The transfer engine end to end against a real FTP server (pyftpdlib) on loopback.
+#include "PyFtpServer.h"
+#include "RecordingDisplay.h"
+#include "TransferFixture.h"
+#include "res/StringTable.h"
+#include "transfer/TransferEngine.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
+
+using namespace TransferFixture;
+using Replace = CTransferDisplay::Replace;
+
+namespace {
+
+QByteArray Hash(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+QString Prefix(int nStringId)
+{
+    return StringTable::Text(nStringId).section(QStringLiteral("%1"), 0, 0);
+}
+
+} // namespace
+
+class TestTransferEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void roundTrip_data();
+    void roundTrip();
+    void missingRemoteFile();
+    void replaceQuestion_data();
+    void replaceQuestion();
+    void resume_data();
+    void resume();
+    void cancel_data();
+    void cancel();
+    void serverKilledMidDownload();
+    void diskFull_data();
+    void diskFull();
+
+private:
+    QString Remote(const QByteArray& name) const;
+    QString Local(const QString& name) const { return m_pLocal->filePath(name); }
+
+    QTemporaryDir* m_pRoot = nullptr;
+    QTemporaryDir* m_pLocal = nullptr;
+    PyFtpServer* m_pServer = nullptr;
+};
+
+QString TestTransferEngine::Remote(const QByteArray& name) const
+{
+    return m_pRoot->path() + u'/' + QString::fromUtf8(name);
+}
+
+void TestTransferEngine::init()
+{
+    m_pRoot = new QTemporaryDir;
+    m_pLocal = new QTemporaryDir;
+    QVERIFY(m_pRoot->isValid() && m_pLocal->isValid());
+    QVERIFY(QDir(m_pRoot->path()).mkpath(QStringLiteral("sub dir/inner")));
+    m_pServer = new PyFtpServer;
+    QVERIFY2(m_pServer->Start(m_pRoot->path(), kUser, kPassword), qPrintable(m_pServer->Error()));
+}
+
+void TestTransferEngine::cleanup()
+{
+    delete m_pServer;
+    delete m_pLocal;
+    delete m_pRoot;
+}
+
+void TestTransferEngine::roundTrip_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<QByteArray>("name"); // under the server's root
+    QTest::addColumn<qint64>("size");
+    const qint64 big = 3 * 1048576 + 12345; // several of libcurl's blocks and a part
+    QTest::newRow("download, passive") << true << true << QByteArray("a.bin") << big;
+    QTest::newRow("download, active") << true << false << QByteArray("a.bin") << big;
+    QTest::newRow("upload, passive") << false << true << QByteArray("a.bin") << big;
+    QTest::newRow("upload, active") << false << false << QByteArray("a.bin") << big;
+    QTest::newRow("empty download") << true << true << QByteArray("empty") << qint64(0);
+    QTest::newRow("empty upload") << false << true << QByteArray("empty") << qint64(0);
+    QTest::newRow("non-ASCII name, download")
+        << true << true << QByteArray("檔案 測試.bin") << qint64(5000);
+    QTest::newRow("non-ASCII name, upload")
+        << false << false << QByteArray("檔案 測試.bin") << qint64(5000);
+    QTest::newRow("spaces and percent") << true << true << QByteArray(" a  b %20.txt") << qint64(7);
+    QTest::newRow("subfolder, download")
+        << true << true << QByteArray("sub dir/inner/f.bin") << qint64(70000);
+    QTest::newRow("subfolder, upload")
+        << false << true << QByteArray("sub dir/inner/f.bin") << qint64(70000);
+}
+
+void TestTransferEngine::roundTrip()
+{
+    QFETCH(bool, download);
+    QFETCH(bool, passive);
+    QFETCH(QByteArray, name);
+    QFETCH(qint64, size);
+    const QByteArray content = RandomBytes(size);
+    const QString localPath = Local(QStringLiteral("local.bin"));
+    QVERIFY(WriteAll(download ? Remote(name) : localPath, content));
+
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), download, '/' + name, localPath, passive);
+    RecordingDisplay display;
+    QVERIFY(RunToEnd(engine, display));
+
+    QCOMPARE(display.Error(), QString());
+    QVERIFY(!display.Failed());
+    QCOMPARE(display.DoneCount(), 1);
+    QCOMPARE(Hash(ReadAll(download ? localPath : Remote(name))), Hash(content));
+    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("local.bin")});
+    const QList<int> expected{
+        IDS_STATUS_RESOLVING,  IDS_STATUS_RESOLVED,
+        IDS_STATUS_CONNECTING, IDS_STATUS_CONNECTED,
+        IDS_STATUS_FILE_INFO,  download ? IDS_STATUS_DOWNLOADING : IDS_STATUS_UPLOADING};
+    QCOMPARE(display.StatusIds(), expected);
+    QCOMPARE(display.Statuses().first().second, QStringLiteral("127.0.0.1"));
+    QCOMPARE(display.Statuses().at(3).second, QStringLiteral("127.0.0.1"));
+    QVERIFY(display.Animated());
+    const QList<int> percents = display.Percents();
+    if (size == 0) {
+        QVERIFY(percents.isEmpty());
+    } else {
+        QVERIFY(!percents.isEmpty());
+        QCOMPARE(percents.last(), 100);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+    }
+}
+
+void TestTransferEngine::missingRemoteFile()
+{
+    const QString localPath = Local(QStringLiteral("keep.txt"));
+    QVERIFY(WriteAll(localPath, "precious"));
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), true, "/no such file", localPath);
+    RecordingDisplay display; // answers yes to replacing the local file
+    QVERIFY(RunToEnd(engine, display));
+
+    QVERIFY(display.Failed());
+    const QString error = display.Error();
+    QVERIFY2(error.startsWith(Prefix(IDS_ERR_OPEN_REMOTE) + QStringLiteral("\n550 ")),
+             qPrintable(error));
+    QCOMPARE(engine.Error(), error);
+    QCOMPARE(ReadAll(localPath), QByteArray("precious"));
+    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("keep.txt")});
+    QVERIFY(!display.StatusIds().contains(IDS_STATUS_DOWNLOADING));
+}
+
+void TestTransferEngine::replaceQuestion_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("local target, yes") << true << true;
+    QTest::newRow("local target, no") << true << false;
+    QTest::newRow("remote name, yes") << false << true;
+    QTest::newRow("remote name, no") << false << false;
+}
+
+void TestTransferEngine::replaceQuestion()
+{
+    QFETCH(bool, download);
+    QFETCH(bool, answer);
+    const QString localPath = Local(QStringLiteral("t.bin"));
+    const QString remotePath = Remote("t.bin");
+    const QByteArray fresh = RandomBytes(20000);
+    QVERIFY(WriteAll(download ? remotePath : localPath, fresh));
+    QVERIFY(WriteAll(download ? localPath : remotePath, "old content"));
+
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), download, "/t.bin", localPath);
+    RecordingDisplay display;
+    display.m_bAnswerLocal = answer;
+    display.m_bAnswerRemote = answer;
+    QVERIFY(RunToEnd(engine, display));
+
+    QCOMPARE(display.Questions(),
+             QList<Replace>{download ? Replace::LocalFile : Replace::RemoteFile});
+    const QString target = download ? localPath : remotePath;
+    if (answer) {
+        QVERIFY(!display.Failed());
+        QCOMPARE(ReadAll(target), fresh);
+    } else {
+        // Declined: ends as failed without a message, the file as it was.
+        QVERIFY(display.Failed());
+        QCOMPARE(display.Error(), QString());
+        QCOMPARE(ReadAll(target), QByteArray("old content"));
+        // A declined download asks before anything goes on the wire.
+        if (download)
+            QVERIFY(display.StatusIds().isEmpty());
+    }
+    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("t.bin")});
+}
+
+void TestTransferEngine::resume_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("download continues the local file") << true;
+    QTest::newRow("upload continues the remote file") << false;
+}
+
+void TestTransferEngine::resume()
+{
+    QFETCH(bool, download);
+    const QByteArray content = RandomBytes(1000000);
+    const qint64 offset = 400000;
+    const QString localPath = Local(QStringLiteral("r.bin"));
+    const QString remotePath = Remote("r.bin");
+    QVERIFY(WriteAll(download ? remotePath : localPath, content));
+    // The partial side; for a download, bytes past the offset are cut first.
+    QVERIFY(
+        WriteAll(download ? localPath : remotePath,
+                 download ? content.left(offset) + "junk past the offset" : content.left(offset)));
+
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), download, "/r.bin", localPath);
+    engine.m_dwResumeOffset = offset;
+    engine.m_bPromptReplace = false;
+    RecordingDisplay display;
+    QVERIFY(RunToEnd(engine, display));
+
+    QCOMPARE(display.Error(), QString());
+    QCOMPARE(Hash(ReadAll(download ? localPath : remotePath)), Hash(content));
+    // The part already there counts: the percentage starts near 40 and ends at 100.
+    const QList<int> percents = display.Percents();
+    QVERIFY(!percents.isEmpty());
+    QVERIFY2(percents.first() >= 40, qPrintable(QString::number(percents.first())));
+    QCOMPARE(percents.last(), 100);
+}
+
+void TestTransferEngine::cancel_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<int>("atStatus"); // cancel when this status shows; 0: at the first percent
+    QTest::newRow("download, before the data") << true << int(IDS_STATUS_FILE_INFO);
+    QTest::newRow("download, while connecting") << true << int(IDS_STATUS_CONNECTING);
+    QTest::newRow("download, mid-transfer") << true << 0;
+    QTest::newRow("upload, before the data") << false << int(IDS_STATUS_FILE_INFO);
+    QTest::newRow("upload, mid-transfer") << false << 0;
+}
+
+void TestTransferEngine::cancel()
+{
+    QFETCH(bool, download);
+    QFETCH(int, atStatus);
+    const QByteArray content = RandomBytes(48 * 1048576);
+    const QString localPath = Local(QStringLiteral("c.bin"));
+    const QString remotePath = Remote("c.bin");
+    QVERIFY(WriteAll(download ? remotePath : localPath, content));
+    if (download)
+        QVERIFY(WriteAll(localPath, "old target"));
+
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), download, "/c.bin", localPath);
+    RecordingDisplay display;
+    // The hooks run on the worker, inside the update, as a Cancel button's click may.
+    if (atStatus)
+        display.m_fnOnStatus = [&](int id) {
+            if (id == atStatus)
+                engine.Cancel();
+        };
+    else
+        display.m_fnOnPercent = [&](int) { engine.Cancel(); };
+    QVERIFY(RunToEnd(engine, display));
+
+    QVERIFY(!display.Failed());
+    QCOMPARE(display.Error(), QString());
+    QCOMPARE(display.DoneCount(), 1);
+    if (atStatus)
+        QVERIFY(!display.StatusIds().contains(download ? IDS_STATUS_DOWNLOADING
+                                                       : IDS_STATUS_UPLOADING));
+    if (download) {
+        QCOMPARE(ReadAll(localPath), QByteArray("old target"));
+        QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
+    } else if (!atStatus) {
+        QVERIFY(QFileInfo(remotePath).size() < content.size());
+    } else {
+        QVERIFY(!QFileInfo::exists(remotePath));
+    }
+}
+
+void TestTransferEngine::serverKilledMidDownload()
+{
+    const QByteArray content = RandomBytes(64 * 1048576);
+    const QString localPath = Local(QStringLiteral("k.bin"));
+    QVERIFY(WriteAll(Remote("k.bin"), content));
+    QVERIFY(WriteAll(localPath, "old target"));
+
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), true, "/k.bin", localPath);
+    RecordingDisplay display;
+    QSemaphore seen, killed;
+    bool bFirst = true;
+    display.m_fnOnPercent = [&](int) {
+        if (!bFirst)
+            return;
+        bFirst = false;
+        seen.release();
+        killed.acquire(); // the worker waits here while the server dies
+    };
+    QVERIFY(engine.Start(&display));
+    QVERIFY(seen.tryAcquire(1, 20000));
+    m_pServer->Kill();
+    killed.release();
+    QVERIFY(display.WaitDone(20000));
+    engine.Wait();
+
+    QVERIFY(display.Failed());
+    QVERIFY2(display.Error().startsWith(Prefix(IDS_ERR_TRANSFER)), qPrintable(display.Error()));
+    QCOMPARE(ReadAll(localPath), QByteArray("old target"));
+    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("k.bin")});
+}
+
+void TestTransferEngine::diskFull_data()
+{
+    QTest::addColumn<bool>("tmpfs"); // else a file size limit on this process
+    QTest::newRow("small tmpfs") << true;
+    QTest::newRow("file size limit") << false;
+}
+
+void TestTransferEngine::diskFull()
+{
+    QFETCH(bool, tmpfs);
+    QVERIFY(WriteAll(Remote("big.bin"), RandomBytes(4 * 1048576)));
+    QTemporaryDir mountPoint;
+    QString dir = m_pLocal->path();
+    std::function<void()> undo;
+    if (tmpfs) {
+#ifdef Q_OS_LINUX
+        if (::mount("tmpfs", qPrintable(mountPoint.path()), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("cannot mount a tmpfs here (it needs root)");
+        dir = mountPoint.path();
+        undo = [&] { ::umount2(qPrintable(mountPoint.path()), MNT_DETACH); };
+#else
+        QSKIP("tmpfs is Linux only");
+#endif
+    } else {
+#ifdef Q_OS_UNIX
+        rlimit old{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+        rlimit small = old;
+        small.rlim_cur = 256 * 1024;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        undo = [old, oldHandler] {
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        };
+#else
+        QSKIP("no file size limit here");
+#endif
+    }
+    const auto restore = qScopeGuard([&] { undo(); });
+    const QString localPath = dir + QStringLiteral("/big.bin");
+    QVERIFY(WriteAll(localPath, "old target"));
+
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), true, "/big.bin", localPath);
+    RecordingDisplay display;
+    QVERIFY(RunToEnd(engine, display));
+
+    QVERIFY(display.Failed());
+    const QString error = display.Error();
+    QVERIFY2(error.startsWith(Prefix(IDS_ERR_TRANSFER)) &&
+                 error.endsWith(tmpfs ? QStringLiteral("(28)") : QStringLiteral("(27)")),
+             qPrintable(error));
+    QCOMPARE(ReadAll(localPath), QByteArray("old target"));
+    QCOMPARE(Names(dir), QStringList{QStringLiteral("big.bin")});
+}
+
+QTEST_GUILESS_MAIN(TestTransferEngine)
+#include "tst_transferengine.moc"
