@@ -12,11 +12,16 @@ namespace {
 constexpr int kMaxDigits = 3;
 constexpr int kMaxValue = 255;
 
+bool IsDigit(QChar ch)
+{
+    return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+}
+
 QString DigitsOf(const QString& text)
 {
     QString digits;
     for (QChar ch : text) {
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+        if (IsDigit(ch))
             digits += ch;
     }
     return digits;
@@ -26,7 +31,6 @@ QString DigitsOf(const QString& text)
 
 CIpAddressEdit::CIpAddressEdit(QWidget* parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_InputMethodEnabled, false);
     for (int i = 0; i < kFields; ++i) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("ipField%1").arg(i));
@@ -140,7 +144,7 @@ void CIpAddressEdit::OnFieldEdited(int nIndex)
 
     int nCursor = edit->cursorPosition();
     for (int j = 0; j < qMin(nCursor, int(text.size())); ++j) {
-        if (!text[j].isDigit())
+        if (!IsDigit(text[j]))
             --nCursor;
     }
     const QString rest = PutDigits(nIndex, text);

@@ -9,29 +9,44 @@
 #include <functional>
 #include <memory>
 
-// Answers the next modal window of type T once it is the active modal widget: the answer runs
-// on a timer inside the modal's own event loop. The returned flag tells whether it ran; a
-// modal that never comes leaves it false after the deadline.
-template <class T>
-std::shared_ptr<bool> AnswerModal(std::function<void(T&)> answer, int timeoutMs = 5000)
+// Answers the next modal window of a type once it is the active modal widget: the answer runs
+// on a timer inside the modal's own event loop. Answered() tells whether it ran. The watch
+// ends at the deadline or when this object dies, so it can never answer a later test's modal.
+class ModalAnswer
 {
-    auto done = std::make_shared<bool>(false);
-    auto* timer = new QTimer(qApp);
-    const QDeadlineTimer deadline(timeoutMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            *done = true;
-            answer(*modal);
-            return;
-        }
-        if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-    return done;
+public:
+    ModalAnswer() : m_pTimer(new QTimer) {}
+    ~ModalAnswer() { delete m_pTimer; }
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+    bool Answered() const { return m_bAnswered; }
+
+    template <class T> void Watch(std::function<void(T&)> answer, int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        QObject::connect(m_pTimer, &QTimer::timeout, m_pTimer, [this, answer, deadline] {
+            auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (modal && modal->isVisible()) {
+                m_pTimer->stop();
+                m_bAnswered = true;
+                answer(*modal);
+            } else if (deadline.hasExpired()) {
+                m_pTimer->stop();
+            }
+        });
+        m_pTimer->start(10);
+    }
+
+private:
+    QPointer<QTimer> m_pTimer;
+    bool m_bAnswered = false;
+};
+
+template <class T>
+std::unique_ptr<ModalAnswer> AnswerModal(std::function<void(T&)> answer, int timeoutMs = 5000)
+{
+    auto watch = std::make_unique<ModalAnswer>();
+    watch->Watch<T>(std::move(answer), timeoutMs);
+    return watch;
 }

@@ -47,11 +47,11 @@ struct AdminSession
     // Runs the handler, answering its dialog; false when an expected dialog never came.
     bool Run(const Handler& handler, const Answer& answer)
     {
-        std::shared_ptr<bool> answered;
+        std::unique_ptr<ModalAnswer> answered;
         if (answer)
             answered = AnswerModal<QDialog>(answer);
         handler(admin);
-        return !answer || *answered;
+        return !answer || answered->Answered();
     }
 
     // What reached the wire after the login, up to a closing NOOP that proves the rest.
@@ -293,7 +293,7 @@ void TestAdminCommands::encoderIsUsed()
     for (CAdminCommands* handlers : {&admin, &utf8}) {
         auto answered = AnswerModal<QDialog>(TypeName(QStringLiteral("café")));
         handlers->OnDeleteUser();
-        QVERIFY(*answered);
+        QVERIFY(answered->Answered());
     }
     QCOMPARE(s.AfterLogin(),
              (QList<QByteArray>{"SITE DELUSER caf\xe9", "SITE DELUSER caf\xc3\xa9"}));

@@ -256,7 +256,7 @@ void TestAdminDialogs::passwordMismatch()
         box.button(QMessageBox::Ok)->click();
     });
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
-    QVERIFY(*answered);
+    QVERIFY(answered->Answered());
     QCOMPARE(text, QStringLiteral("密碼不相符，請注意大小寫！"));
     QCOMPARE(title, QStringLiteral("密碼不相符"));
     QCOMPARE(icon, QMessageBox::Warning);
@@ -287,7 +287,7 @@ void TestAdminDialogs::passwordAccepted()
     QTest::keyClicks(dlg.Control(IDC_ADMIN_CONFIRM), password);
     auto unexpected = AnswerModal<QMessageBox>([](QMessageBox& box) { box.close(); }, 500);
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
-    QVERIFY(!*unexpected);
+    QVERIFY(!unexpected->Answered());
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.m_strNewPassword, password);
@@ -471,7 +471,7 @@ void TestAdminDialogs::snapshots()
             box.button(QMessageBox::Ok)->click();
         });
         dlg.Control<QPushButton>(IDOK)->click();
-        QVERIFY(*answered);
+        QVERIFY(answered->Answered());
     }
 }
 

@@ -96,12 +96,12 @@ struct AdminConsole
     // Runs a handler, answering its dialog when it has one; returns the log lines it added.
     QStringList Press(void (CAdminCommands::*handler)(), const Answer& answer = {})
     {
-        std::shared_ptr<bool> answered;
+        std::unique_ptr<ModalAnswer> answered;
         if (answer)
             answered = AnswerModal<QDialog>(answer);
         nMark = Texts().size();
         (admin.get()->*handler)();
-        if (answered && !*answered)
+        if (answered && !answered->Answered())
             return {QStringLiteral("dialog never opened")};
         return Texts().mid(nMark);
     }
