@@ -1,12 +1,15 @@
 #include "console/ConsoleDlg.h"
 
+#include "admin/AdminCommands.h"
 #include "app/AboutDlg.h"
 #include "app/Artwork.h"
 #include "app/SettingsStore.h"
 #include "console/ConsoleTemplate.h"
 #include "console/DisplayText.h"
+#include "console/FolderModel.h"
 #include "console/HostPort.h"
 #include "controls/ColorListBox.h"
+#include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 
@@ -20,7 +23,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
-#include <QTreeWidget>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -71,6 +73,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     connect(Control<QPushButton>(IDC_DISCONNECT), &QPushButton::clicked, this,
             &CConsoleDlg::OnDisconnect);
     connect(Control<QPushButton>(IDC_SEND), &QPushButton::clicked, this, &CConsoleDlg::OnSend);
+    ConnectAdminButtons();
     connect(&m_ftp, &CFtpClient::waitingChanged, this, &CConsoleDlg::OnWaitingChanged);
     m_ftp.SetAlertHandler(
         [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); });
@@ -99,24 +102,43 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
         return m_listLog;
     }
     if (control.id == IDC_FOLDER_LIST) {
-        m_listFolder = new QTreeWidget(parent);
+        m_listFolder = new CSkinListCtrl(parent);
         return m_listFolder;
     }
     return nullptr;
 }
 
-void CConsoleDlg::SetupFolderList()
+void CConsoleDlg::ConnectAdminButtons()
 {
-    m_listFolder->setColumnCount(3);
-    m_listFolder->setHeaderLabels({tr("檔案名稱"), tr("檔案大小"), tr("更新時間")});
-    m_listFolder->setRootIsDecorated(false);
-    m_listFolder->setItemsExpandable(false);
-    m_listFolder->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listFolder->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_listFolder->setAllColumnsShowFocus(true);
-    m_listFolder->setSortingEnabled(false);
-    m_listFolder->header()->setSectionsClickable(false);
-    m_listFolder->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_pAdmin = new CAdminCommands(
+        m_ftp, this, [this] { return m_strPassword; },
+        [this](const QString& text) { return m_codec.Encode(text); }, this);
+    using Handler = void (CAdminCommands::*)();
+    static const struct
+    {
+        int id;
+        Handler handler;
+    } kButtons[] = {
+        {IDC_CHANGE_PASSWORD, &CAdminCommands::OnChangePassword},
+        {IDC_ADD_USER, &CAdminCommands::OnAddUser},
+        {IDC_EDIT_USER, &CAdminCommands::OnEditUser},
+        {IDC_DELETE_USER, &CAdminCommands::OnDeleteUser},
+        {IDC_LIST_USERS, &CAdminCommands::OnListUsers},
+        {IDC_USER_PROPERTIES, &CAdminCommands::OnUserProperties},
+        {IDC_LIST_ONLINE, &CAdminCommands::OnListOnline},
+        {IDC_KICK_USER, &CAdminCommands::OnKickUser},
+        {IDC_ADD_IP, &CAdminCommands::OnAddIp},
+        {IDC_LIST_IPS, &CAdminCommands::OnListIps},
+        {IDC_DELETE_IP, &CAdminCommands::OnDeleteIp},
+    };
+    for (const auto& button : kButtons) {
+        const Handler handler = button.handler;
+        // The controls are read first, so the current password is the one in its box.
+        connect(Control<QPushButton>(button.id), &QPushButton::clicked, this, [this, handler] {
+            ReadControls();
+            (m_pAdmin->*handler)();
+        });
+    }
 }
 
 void CConsoleDlg::ReadControls()
@@ -169,7 +191,7 @@ void CConsoleDlg::OnDisconnect()
 {
     m_ftp.Logout();
     EnableOnlineControls(false);
-    m_listFolder->clear();
+    m_pFolderModel->Clear();
 }
 
 void CConsoleDlg::OnSend()

@@ -9,9 +9,12 @@
 #include <QByteArray>
 #include <QString>
 
+class CAdminCommands;
 class CColorListBox;
+class CFolderModel;
+class CSkinListCtrl;
+struct FolderItem;
 class CSettingsStore;
-class QTreeWidget;
 
 // The main window: the connection panel, the remote folder view, the administration panels,
 // the coloured message log and the command line. It owns the one FTP client and is its event
@@ -34,12 +37,17 @@ public:
     QWidget* Control(int id) const { return m_template.Control(id); }
     template <class T> T* Control(int id) const { return m_template.Control<T>(id); }
     CColorListBox* LogList() const { return m_listLog; }
-    QTreeWidget* FolderList() const { return m_listFolder; }
+    CSkinListCtrl* FolderList() const { return m_listFolder; }
+    CFolderModel* FolderModel() const { return m_pFolderModel; }
 
     void AddLogLine(const QString& text, int red, int green, int blue);
     void AddListingLine(const QString& text);
     void EnableOnlineControls(bool bConnected);
+    // Changes the server's folder to the path, lists it and refills the folder view. False,
+    // with the view untouched, when the server refuses the change.
     bool ShowFolder(const QByteArray& path);
+    // Appends a row for the entry; returns its index, or -1.
+    int AddFolderItem(const FtpFileInfo& info);
     // The folder path as it is kept: forward slashes, no doubled or trailing slash, "/" root.
     static QByteArray NormaliseRemoteDir(const QByteArray& path);
 
@@ -62,6 +70,10 @@ public Q_SLOTS:
     void OnDisconnect();
     void OnSend();
     void OnAbout();
+    void OnRefresh();
+    void OnNewFolder();
+    void OnDeleteEntry();
+    void OnDblclkFolderList();
 
 protected:
     // CFtpEventSink
@@ -79,14 +91,22 @@ protected:
 private:
     QWidget* CreateControl(const DialogControl& control, QWidget* parent);
     void SetupFolderList();
+    void OnFolderListReturn();
+    void OnFolderListDelete();
+    bool RemoveTree(const QByteArray& name);
+    // A file's double-click: the download command takes it over once transfers are wired.
+    void DownloadEntry(const FolderItem& item);
+    void ConnectAdminButtons();
     void AppendLine(const QString& line, const QColor& color);
     void AppendLineUnguarded(const QString& line, const QColor& color);
     void OnWaitingChanged(bool bWaiting);
 
     CDialogTemplate m_template;
     CColorListBox* m_listLog = nullptr;
-    QTreeWidget* m_listFolder = nullptr;
+    CSkinListCtrl* m_listFolder = nullptr;
+    CFolderModel* m_pFolderModel = nullptr;
     CSettingsStore* m_pSettings = nullptr;
+    CAdminCommands* m_pAdmin = nullptr;
     int m_nBusyCursors = 0;
 #ifdef Q_OS_WIN
     bool m_bSystemMenuReady = false;

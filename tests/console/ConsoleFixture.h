@@ -34,6 +34,14 @@ struct ConsoleFixture
     void ScriptConnect(const QByteArray& user = "admin", const QByteArray& password = "secret",
                        bool passive = true)
     {
+        ScriptLogin(user, password);
+        ScriptShow("/home/admin", kListing, passive);
+    }
+
+    // Greeting, login, SYST and a PWD that names the folder.
+    void ScriptLogin(const QByteArray& user = "admin", const QByteArray& password = "secret",
+                     const QByteArray& pwd = "/home/admin")
+    {
         server.reply("220 Ready")
             .expect("USER " + user)
             .reply("331 Password required")
@@ -42,17 +50,25 @@ struct ConsoleFixture
             .expect("SYST")
             .reply("215 UNIX Type: L8")
             .expect("PWD")
-            .reply("257 \"/home/admin\" is the current directory")
-            .expect("CWD /home/admin")
-            .reply("250 ok")
-            .expect("TYPE A")
-            .reply("200 ok");
+            .reply("257 \"" + pwd + "\" is the current directory");
+    }
+
+    // A successful CWD with the exact argument, then the listing of that folder.
+    void ScriptShow(const QByteArray& cwd, const QByteArray& listing, bool passive = true)
+    {
+        server.expect("CWD " + cwd).reply("250 ok");
+        ScriptList(listing, passive);
+    }
+
+    void ScriptList(const QByteArray& listing, bool passive = true)
+    {
+        server.expect("TYPE A").reply("200 ok");
         if (passive) {
             server.expect("PASV").replyPasv().expect("LIST").reply("150 ok").acceptData();
         } else {
             server.expectAny().reply("200 ok").expect("LIST").reply("150 ok").connectData();
         }
-        server.sendData(kListing).closeData().reply("226 done");
+        server.sendData(listing).closeData().reply("226 done");
     }
 
     void Type(int id, const QString& text) { dlg->Control<QLineEdit>(id)->setText(text); }

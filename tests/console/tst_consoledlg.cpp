@@ -1,6 +1,11 @@
 #include "ClosedPort.h"
 #include "ConsoleFixture.h"
+#include "ModalReply.h"
+#include "admin/AccountNameDlg.h"
+#include "admin/AdminPasswordDlg.h"
 #include "app/ConsoleApp.h"
+#include "console/DisplayText.h"
+#include "console/FolderModel.h"
 #include "res/StringTable.h"
 
 #include <QApplication>
@@ -9,7 +14,6 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace {
 
@@ -57,6 +61,8 @@ private Q_SLOTS:
     void alertShowsMessageBox();
     void aboutFromContextMenu_data();
     void aboutFromContextMenu();
+    void adminButtons_data();
+    void adminButtons();
 };
 
 void TestConsoleDlg::initTestCase()
@@ -169,13 +175,14 @@ void TestConsoleDlg::disconnect()
     f.ScriptConnect();
     f.server.expect("QUIT").reply("221 Goodbye");
     QVERIFY(f.Connect());
+    QCOMPARE(f.dlg->FolderModel()->rowCount(), 3);
     f.dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
     QVERIFY(f.server.waitForScriptEnd());
     QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
     QMap<int, bool> expected = ConsoleFixture::StartState();
     expected[IDC_FOLDER_LIST] = false; // differs from the start only here
     QCOMPARE(f.Enabled(), expected);
-    QCOMPARE(f.dlg->FolderList()->topLevelItemCount(), 0);
+    QCOMPARE(f.dlg->FolderModel()->rowCount(), 0);
     QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
 }
 
@@ -426,6 +433,110 @@ void TestConsoleDlg::aboutFromContextMenu()
     QApplication::sendEvent(widget, &event);
     QCOMPARE(menuText, StringTable::Text(IDS_ABOUTBOX));
     QCOMPARE(aboutTitle, QStringLiteral("關於 Coppice"));
+}
+
+void TestConsoleDlg::adminButtons_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("passwordBox"); // what the box holds when the button is pressed
+    QTest::addColumn<QString>("dialog");      // "", "account", "password" or "cancel"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("big5Session"); // the server has sent Big5 text before
+    QTest::addColumn<QByteArrayList>("wire");
+    QTest::addColumn<QString>("logged");
+
+    const QString none;
+    QTest::newRow("list users") << IDC_LIST_USERS << none << none << none << false
+                                << QByteArrayList{"SITE LISTUSER"} << "SITE LISTUSER";
+    QTest::newRow("list online") << IDC_LIST_ONLINE << none << none << none << false
+                                 << QByteArrayList{"SITE WHO"} << "SITE WHO";
+    QTest::newRow("list ips") << IDC_LIST_IPS << none << none << none << false
+                              << QByteArrayList{"SITE LISTIP"} << "SITE LISTIP";
+    QTest::newRow("delete user") << IDC_DELETE_USER << none << "account"
+                                 << "bob" << false << QByteArrayList{"SITE DELUSER bob"}
+                                 << "SITE DELUSER bob";
+    QTest::newRow("delete user cancelled")
+        << IDC_DELETE_USER << none << "cancel" << none << false << QByteArrayList{} << none;
+    QTest::newRow("kick, UTF-8 session")
+        << IDC_KICK_USER << none << "account" << QStringLiteral("王小明") << false
+        << QByteArrayList{QStringLiteral("SITE KICK 王小明").toUtf8()}
+        << QStringLiteral("SITE KICK 王小明");
+    QTest::newRow("kick, Big5 session")
+        << IDC_KICK_USER << none << "account" << QStringLiteral("王小明") << true
+        << QByteArrayList{DisplayText::EncodeCp950(QStringLiteral("SITE KICK 王小明"))}
+        << QStringLiteral("SITE KICK 王小明");
+    // The current password is what the box holds now, not what logged in.
+    QTest::newRow("change password, box edited")
+        << IDC_CHANGE_PASSWORD << "Box-pw-7"
+        << "password"
+        << "N3w-Pass9" << false << QByteArrayList{"SITE PSWD Box-pw-7 N3w-Pass9"}
+        << "SITE PSWD ******** *********";
+    QTest::newRow("change password, login password")
+        << IDC_CHANGE_PASSWORD << none << "password"
+        << "N3w-Pass9" << false << QByteArrayList{"SITE PSWD secret N3w-Pass9"}
+        << "SITE PSWD ****** *********";
+}
+
+void TestConsoleDlg::adminButtons()
+{
+    QFETCH(int, button);
+    QFETCH(QString, passwordBox);
+    QFETCH(QString, dialog);
+    QFETCH(QString, typed);
+    QFETCH(bool, big5Session);
+    QFETCH(QByteArrayList, wire);
+    QFETCH(QString, logged);
+
+    ConsoleFixture f;
+    f.ScriptConnect();
+    if (big5Session)
+        f.server.expect("NOOP").reply("200 " + DisplayText::EncodeCp950(QStringLiteral("好")));
+    for (const QByteArray& line : wire)
+        f.server.expect(line).reply("200 ok");
+    QVERIFY(f.Connect());
+    if (big5Session)
+        f.Enter(QStringLiteral("NOOP"));
+    if (!passwordBox.isNull())
+        f.Type(IDC_PASSWORD, passwordBox);
+
+    std::unique_ptr<ModalReply> reply;
+    if (dialog == "account" || dialog == "cancel") {
+        reply = ModalReply::Next<CAccountNameDlg>([&](CAccountNameDlg& dlg) {
+            dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"))->setText(typed);
+            dlg.findChild<QPushButton*>(dialog == "cancel" ? QStringLiteral("cancelButton")
+                                                           : QStringLiteral("okButton"))
+                ->click();
+        });
+    } else if (dialog == "password") {
+        reply = ModalReply::Next<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
+            dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
+            dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(typed);
+            dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+    }
+    const QStringList before = f.Texts();
+    f.dlg->Control<QPushButton>(button)->click();
+    QVERIFY(!reply || reply->Answered());
+    QVERIFY(f.server.waitForScriptEnd());
+    QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
+
+    QList<QByteArray> sent = f.server.transcript().mid(8);
+    if (big5Session)
+        sent.removeFirst();
+    QCOMPARE(sent, wire);
+    const QStringList added = f.Texts().mid(before.size());
+    if (logged.isNull()) {
+        QVERIFY(added.isEmpty());
+    } else {
+        QCOMPARE(added.value(0), logged);
+        QCOMPARE(f.ColorOf(logged), kGreen);
+        QCOMPARE(added.value(1), QStringLiteral("200 ok"));
+    }
+    // The edited box is read, not written back: the window still shows what was typed.
+    if (!passwordBox.isNull())
+        QCOMPARE(f.dlg->Control<QLineEdit>(IDC_PASSWORD)->text(), passwordBox);
+    for (const QString& line : f.Texts())
+        QVERIFY2(!line.contains("N3w-Pass9") && !line.contains("Box-pw-7"), qPrintable(line));
 }
 
 QTEST_MAIN(TestConsoleDlg)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "console/ConsoleDlg.h"
+#include "console/FolderModel.h"
+#include "controls/SkinListCtrl.h"
+
+#include <QStringList>
+#include <QTest>
+
+// Reading and driving the folder view of a main window as a user sees it.
+namespace FolderHelpers {
+
+inline QStringList Names(const CConsoleDlg& dlg)
+{
+    QStringList names;
+    const CFolderModel* model = dlg.FolderModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, CFolderModel::kNameColumn).data().toString();
+    return names;
+}
+
+inline QString Cell(const CConsoleDlg& dlg, const QString& name, int column)
+{
+    const int row = int(Names(dlg).indexOf(name));
+    return dlg.FolderModel()->index(row, column).data().toString();
+}
+
+inline QString Selected(const CConsoleDlg& dlg)
+{
+    const int row = dlg.FolderList()->SelectedRow();
+    return row < 0 ? QString() : Names(dlg).value(row);
+}
+
+inline void Select(CConsoleDlg& dlg, const QString& name)
+{
+    CSkinListCtrl* list = dlg.FolderList();
+    const QModelIndex index = list->model()->index(int(Names(dlg).indexOf(name)), 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+inline void DoubleClick(CConsoleDlg& dlg, const QString& name)
+{
+    CSkinListCtrl* list = dlg.FolderList();
+    const QModelIndex index = list->model()->index(int(Names(dlg).indexOf(name)), 0);
+    list->scrollTo(index);
+    // The view takes a double-click only on the row the button went down on.
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Presses a key on the list with the focus on it.
+inline void Key(CConsoleDlg& dlg, Qt::Key key)
+{
+    dlg.FolderList()->setFocus();
+    QTest::keyClick(dlg.FolderList(), key);
+}
+
+} // namespace FolderHelpers

@@ -1,0 +1,528 @@
+// The remote folder view against the scripted server: exact CWD paths, the rows and their
+// texts, the order, new folder, delete and the list's keys.
+#include "ConsoleFixture.h"
+#include "FolderHelpers.h"
+#include "ModalReply.h"
+#include "admin/NewFolderDlg.h"
+#include "app/ConsoleApp.h"
+
+#include <QDate>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <ctime>
+
+using namespace FolderHelpers;
+
+namespace {
+
+QByteArray Dir(const QByteArray& name)
+{
+    return "drwxr-xr-x 2 root root 4096 Dec 12  2023 " + name + "\r\n";
+}
+
+QByteArray File(const QByteArray& name, const QByteArray& size = "1536")
+{
+    return "-rw-r--r-- 1 root root " + size + " Dec 12  2023 " + name + "\r\n";
+}
+
+QList<QByteArray> Cwds(const ConsoleFixture& f)
+{
+    QList<QByteArray> lines;
+    for (const QByteArray& line : f.server.transcript()) {
+        if (line.startsWith("CWD"))
+            lines << line;
+    }
+    return lines;
+}
+
+// Connects with the server's folder at `pwd` showing `listing`.
+bool ConnectAt(ConsoleFixture& f, const QByteArray& pwd, const QByteArray& listing)
+{
+    f.ScriptLogin("admin", "secret", pwd);
+    f.ScriptShow(pwd, listing);
+    return f.Connect();
+}
+
+bool ScriptDone(ConsoleFixture& f)
+{
+    if (!f.server.waitForScriptEnd())
+        return false;
+    const QStringList failures = f.server.failures();
+    if (!failures.isEmpty())
+        qWarning("%s", qPrintable(failures.join('\n')));
+    return failures.isEmpty();
+}
+
+std::unique_ptr<ModalReply> AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr,
+                                      QString* title = nullptr)
+{
+    return ModalReply::Next<QMessageBox>([=](QMessageBox& box) {
+        if (text)
+            *text = box.text();
+        if (title)
+            *title = box.windowTitle();
+        box.button(button)->click();
+    });
+}
+
+} // namespace
+
+class TestFolderView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void navigateFromRoot();
+    void parentMarksChild_data();
+    void parentMarksChild();
+    void pathNormalised_data();
+    void pathNormalised();
+    void failedChangeLeavesView_data();
+    void failedChangeLeavesView();
+    void emptyFolder_data();
+    void emptyFolder();
+    void columns();
+    void order_data();
+    void order();
+    void newFolder_data();
+    void newFolder();
+    void deleteEntry_data();
+    void deleteEntry();
+    void keys();
+    void notConnected();
+};
+
+void TestFolderView::initTestCase()
+{
+    // A zone far from UTC, so that a time shown with a zone shift cannot pass.
+    qputenv("TZ", "XST-8");
+    tzset();
+    CConsoleApp::Configure();
+}
+
+void TestFolderView::init()
+{
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+}
+
+void TestFolderView::navigateFromRoot()
+{
+    ConsoleFixture f;
+    QVERIFY(ConnectAt(f, "/", Dir("pub") + File("a.txt")));
+    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "a.txt"}));
+    QCOMPARE(Selected(*f.dlg), QStringLiteral("pub"));
+
+    f.ScriptShow("/pub/", Dir("data") + File("x.txt"));
+    DoubleClick(*f.dlg, "pub");
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(Names(*f.dlg), (QStringList{"..", "data", "x.txt"}));
+    QCOMPARE(Selected(*f.dlg), QStringLiteral(".."));
+    QCOMPARE(Cell(*f.dlg, "..", CFolderModel::kSizeColumn), QStringLiteral("[回上層]"));
+    QCOMPARE(Cell(*f.dlg, "data", CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
+
+    f.ScriptShow("/", Dir("pub") + File("a.txt"));
+    DoubleClick(*f.dlg, "..");
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "a.txt"}));
+    QCOMPARE(Selected(*f.dlg), QStringLiteral("pub"));
+
+    const QList<QByteArray> cwds = Cwds(f);
+    QCOMPARE(cwds, (QList<QByteArray>{"CWD /", "CWD /pub/", "CWD /"}));
+}
+
+void TestFolderView::parentMarksChild_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("parentCwd");
+    QTest::addColumn<QByteArray>("parent");
+    QTest::addColumn<QByteArray>("parentListing");
+    QTest::addColumn<QString>("marked");
+
+    const QByteArray listing = Dir("alpha") + Dir("data") + File("zz.txt");
+    QTest::newRow("second level") << QByteArray("/pub/data") << QByteArray("/pub")
+                                  << QByteArray("/pub") << listing << "data";
+    QTest::newRow("first level") << QByteArray("/data") << QByteArray("/") << QByteArray("/")
+                                 << listing << "data";
+    QTest::newRow("other case") << QByteArray("/pub/DATA") << QByteArray("/pub")
+                                << QByteArray("/pub") << listing << "data";
+    // The child is no longer there: the ".." row keeps the selection.
+    QTest::newRow("child gone") << QByteArray("/pub/old") << QByteArray("/pub")
+                                << QByteArray("/pub") << listing << "..";
+}
+
+void TestFolderView::parentMarksChild()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, parentCwd);
+    QFETCH(QByteArray, parent);
+    QFETCH(QByteArray, parentListing);
+    QFETCH(QString, marked);
+
+    ConsoleFixture f;
+    QVERIFY(ConnectAt(f, start, File("inner.txt")));
+    f.ScriptShow(parentCwd, parentListing);
+    DoubleClick(*f.dlg, "..");
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(Cwds(f).last(), "CWD " + parentCwd);
+    QCOMPARE(f.dlg->m_strRemoteDir, parent);
+    QCOMPARE(Selected(*f.dlg), marked);
+    QCOMPARE(f.dlg->FolderList()->selectionModel()->selectedRows().size(), 1);
+}
+
+void TestFolderView::pathNormalised_data()
+{
+    QTest::addColumn<QByteArray>("pwd");
+    QTest::addColumn<QByteArray>("remoteDir");
+    QTest::addColumn<QByteArray>("childCwd"); // double-click on "sub"
+
+    QTest::newRow("backslashes") << QByteArray("\\pub\\\\data\\") << QByteArray("/pub/data")
+                                 << QByteArray("/pub/data/sub/");
+    QTest::newRow("doubled slashes")
+        << QByteArray("//pub///data//") << QByteArray("/pub/data") << QByteArray("/pub/data/sub/");
+    QTest::newRow("root") << QByteArray("/") << QByteArray("/") << QByteArray("/sub/");
+    QTest::newRow("root as backslash")
+        << QByteArray("\\") << QByteArray("/") << QByteArray("/sub/");
+}
+
+void TestFolderView::pathNormalised()
+{
+    QFETCH(QByteArray, pwd);
+    QFETCH(QByteArray, remoteDir);
+    QFETCH(QByteArray, childCwd);
+
+    ConsoleFixture f;
+    QVERIFY(ConnectAt(f, pwd, Dir("sub")));
+    QCOMPARE(f.dlg->m_strRemoteDir, remoteDir);
+    QCOMPARE(Names(*f.dlg).contains(".."), remoteDir != "/");
+
+    f.ScriptShow(childCwd, File("f.txt"));
+    DoubleClick(*f.dlg, "sub");
+    QVERIFY(ScriptDone(f));
+    // The CWD carries the server's text unchanged; the next one is built from the kept form.
+    QCOMPARE(Cwds(f), (QList<QByteArray>{"CWD " + pwd, "CWD " + childCwd}));
+}
+
+void TestFolderView::failedChangeLeavesView_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("double-click") << "double-click";
+    QTest::newRow("enter") << "enter";
+    QTest::newRow("refresh") << "refresh";
+}
+
+void TestFolderView::failedChangeLeavesView()
+{
+    QFETCH(QString, action);
+    ConsoleFixture f;
+    f.ScriptConnect();
+    QVERIFY(f.Connect());
+    Select(*f.dlg, "pub");
+    const QStringList before = Names(*f.dlg);
+
+    if (action == "refresh") {
+        f.server.expect("PWD").reply("257 \"/gone\" is the current directory");
+        f.server.expect("CWD /gone").reply("550 No such folder");
+        f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
+    } else {
+        f.server.expect("CWD /home/admin/pub/").reply("550 No such folder");
+        if (action == "enter")
+            Key(*f.dlg, Qt::Key_Return);
+        else
+            DoubleClick(*f.dlg, "pub");
+    }
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(f.Texts().last(), QStringLiteral("550 No such folder"));
+    QCOMPARE(Names(*f.dlg), before);
+    QCOMPARE(Selected(*f.dlg), QStringLiteral("pub"));
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+}
+
+void TestFolderView::emptyFolder_data()
+{
+    QTest::addColumn<QByteArray>("pwd");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("subfolder") << QByteArray("/home/admin") << QStringList{".."};
+    QTest::newRow("root") << QByteArray("/") << QStringList{};
+    QTest::newRow("only dot entries") << QByteArray("/pub") << QStringList{".."};
+}
+
+void TestFolderView::emptyFolder()
+{
+    QFETCH(QByteArray, pwd);
+    QFETCH(QStringList, rows);
+    ConsoleFixture f;
+    const QByteArray listing = QTest::currentDataTag() == QByteArray("only dot entries")
+                                   ? Dir(".") + Dir("..")
+                                   : QByteArray();
+    QVERIFY(ConnectAt(f, pwd, listing));
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(Names(*f.dlg), rows);
+    if (listing.isEmpty()) {
+        QVERIFY(f.Texts().contains("No files found"));
+        QCOMPARE(f.ColorOf("No files found"), QColor(255, 0, 0));
+    }
+    QCOMPARE(Selected(*f.dlg), rows.value(0));
+}
+
+void TestFolderView::columns()
+{
+    ConsoleFixture f;
+    const QByteArray listing = "drwxr-xr-x 2 u g 4096 Dec 12  2023 docs\r\n"
+                               "-rw-r--r-- 1 u g 5000000000 Dec 12  2023 big.iso\r\n"
+                               "-rw-r--r-- 1 u g 0 Jan  2 23:27 late.txt\r\n";
+    QVERIFY(ConnectAt(f, "/pub", listing));
+    QVERIFY(ScriptDone(f));
+
+    // The locale's short date, a space, and its short time without seconds, whichever the
+    // locale: the hour may be on a 12-hour clock, with a marker before or after it.
+    const QLocale locale = QLocale::system();
+    auto shows = [&](const QString& cell, QDate date, int hour, int minute) {
+        const QString day = locale.toString(date, QLocale::ShortFormat) + ' ';
+        if (!cell.startsWith(day))
+            return false;
+        const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+        const QRegularExpression time(QStringLiteral("(^|\\D)(0?%1|%2)[:.]%3(?![:.]?\\d)")
+                                          .arg(hour)
+                                          .arg(hour12)
+                                          .arg(minute, 2, 10, QLatin1Char('0')));
+        return time.match(cell.mid(day.size())).hasMatch();
+    };
+    QCOMPARE(Cell(*f.dlg, "big.iso", CFolderModel::kSizeColumn), QStringLiteral("5000000000"));
+    QCOMPARE(Cell(*f.dlg, "late.txt", CFolderModel::kSizeColumn), QStringLiteral("0"));
+    QCOMPARE(Cell(*f.dlg, "docs", CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
+    // The listed local time, as listed.
+    const QString big = Cell(*f.dlg, "big.iso", CFolderModel::kTimeColumn);
+    QVERIFY2(shows(big, QDate(2023, 12, 12), 0, 0), qPrintable(big));
+    const QString late = Cell(*f.dlg, "late.txt", CFolderModel::kTimeColumn);
+    QVERIFY2(shows(late, QDate(QDate::currentDate().year(), 1, 2), 23, 27), qPrintable(late));
+    // The ".." row carries the time it was made.
+    const QString now = Cell(*f.dlg, "..", CFolderModel::kTimeColumn);
+    QVERIFY2(now.startsWith(locale.toString(QDate::currentDate(), QLocale::ShortFormat)),
+             qPrintable(now));
+
+    // Every column fits its title and its widest text.
+    CSkinListCtrl* list = f.dlg->FolderList();
+    const QFontMetrics metrics(list->font());
+    for (int column = 0; column < CFolderModel::kColumnCount; ++column) {
+        const int width = list->columnWidth(column);
+        QVERIFY(width >= list->header()->sectionSizeHint(column));
+        for (const QString& name : Names(*f.dlg))
+            QVERIFY(width > metrics.horizontalAdvance(Cell(*f.dlg, name, column)));
+    }
+}
+
+void TestFolderView::order_data()
+{
+    QTest::addColumn<QByteArray>("pwd");
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("folders first, case ignored")
+        << QByteArray("/pub") << File("beta") + Dir("zeta") + File("Alpha") + Dir("Delta")
+        << QStringList{"..", "Delta", "zeta", "Alpha", "beta"} << "..";
+    // At the root the first listed entry is selected, and stays selected after the sort.
+    QTest::newRow("root keeps first listed")
+        << QByteArray("/") << File("b.txt") + Dir("adir") + File("A.txt")
+        << QStringList{"adir", "A.txt", "b.txt"} << "b.txt";
+    QTest::newRow("non-ASCII case folding")
+        << QByteArray("/") << File("\xc3\xa9t\xc3\xa9") + File("\xc3\x89TA") + File("Zulu")
+        << QStringList{"Zulu", QStringLiteral("ÉTA"), QStringLiteral("été")}
+        << QStringLiteral("été");
+}
+
+void TestFolderView::order()
+{
+    QFETCH(QByteArray, pwd);
+    QFETCH(QByteArray, listing);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, selected);
+
+    ConsoleFixture f;
+    QVERIFY(ConnectAt(f, pwd, listing));
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(Names(*f.dlg), rows);
+    QCOMPARE(Selected(*f.dlg), selected);
+}
+
+void TestFolderView::newFolder_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArrayList>("wire");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("made") << "new" << true << QByteArray("257 \"new\" created")
+                          << QByteArrayList{"MKD new"} << QStringList{"..", "pub", "a.txt", "new"};
+    QTest::newRow("name sorting first stays last")
+        << "aaa" << true << QByteArray("257 \"aaa\" created") << QByteArrayList{"MKD aaa"}
+        << QStringList{"..", "pub", "a.txt", "aaa"};
+    QTest::newRow("non-ASCII") << QStringLiteral("新資料夾") << true << QByteArray("257 created")
+                               << QByteArrayList{QStringLiteral("MKD 新資料夾").toUtf8()}
+                               << QStringList{"..", "pub", "a.txt", QStringLiteral("新資料夾")};
+    QTest::newRow("refused") << "new" << true << QByteArray("550 Permission denied")
+                             << QByteArrayList{"MKD new"} << QStringList{"..", "pub", "a.txt"};
+    QTest::newRow("cancelled") << "new" << false << QByteArray() << QByteArrayList{}
+                               << QStringList{"..", "pub", "a.txt"};
+}
+
+void TestFolderView::newFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArrayList, wire);
+    QFETCH(QStringList, rows);
+
+    ConsoleFixture f;
+    f.ScriptConnect();
+    for (const QByteArray& line : wire)
+        f.server.expect(line).reply(reply);
+    QVERIFY(f.Connect());
+    const qsizetype sent = f.server.transcript().size();
+    auto answer = ModalReply::Next<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
+        dlg.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(typed);
+        dlg.findChild<QPushButton*>(ok ? QStringLiteral("okButton")
+                                       : QStringLiteral("cancelButton"))
+            ->click();
+    });
+    f.dlg->Control<QPushButton>(IDC_NEW_FOLDER)->click();
+    QVERIFY(answer->Answered());
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(f.server.transcript().mid(sent), wire);
+    QCOMPARE(Names(*f.dlg), rows);
+    if (rows.size() == 4)
+        QCOMPARE(Cell(*f.dlg, rows.last(), CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
+}
+
+void TestFolderView::deleteEntry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answer"); // the box's button; 0 when no box may show
+    QTest::addColumn<QByteArrayList>("wire");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList all{"..", "pub", "a.txt"};
+    QTest::newRow("file, yes") << "a.txt" << int(QMessageBox::Yes) << QByteArrayList{"DELE a.txt"}
+                               << QByteArray("250 Deleted") << QStringList{"..", "pub"};
+    QTest::newRow("file, yes, refused")
+        << "a.txt" << int(QMessageBox::Yes) << QByteArrayList{"DELE a.txt"}
+        << QByteArray("550 Permission denied") << all;
+    QTest::newRow("file, no") << "a.txt" << int(QMessageBox::No) << QByteArrayList{} << QByteArray()
+                              << all;
+    QTest::newRow("parent row") << ".." << 0 << QByteArrayList{} << QByteArray() << all;
+}
+
+void TestFolderView::deleteEntry()
+{
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    QFETCH(QByteArrayList, wire);
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, rows);
+
+    ConsoleFixture f;
+    f.ScriptConnect();
+    for (const QByteArray& line : wire)
+        f.server.expect(line).reply(reply);
+    QVERIFY(f.Connect());
+    const qsizetype sent = f.server.transcript().size();
+    Select(*f.dlg, name);
+
+    QString text, title;
+    std::unique_ptr<ModalReply> box;
+    if (answer)
+        box = AnswerBox(QMessageBox::StandardButton(answer), &text, &title);
+    else
+        box = AnswerBox(QMessageBox::No);
+    f.dlg->Control<QPushButton>(IDC_DELETE_ENTRY)->click();
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(box->Answered(), answer != 0);
+    if (answer) {
+        QCOMPARE(text, QStringLiteral("確定要刪除 %1?").arg(name));
+        QCOMPARE(title, QStringLiteral("刪除確認"));
+    }
+    QCOMPARE(f.server.transcript().mid(sent), wire);
+    QCOMPARE(Names(*f.dlg), rows);
+}
+
+void TestFolderView::keys()
+{
+    ConsoleFixture f;
+    f.ScriptConnect();
+    QVERIFY(f.Connect());
+
+    // Enter on a folder goes in; the command line's default button does not fire.
+    f.ScriptShow("/home/admin/pub/", File("inside.txt"));
+    Select(*f.dlg, "pub");
+    Key(*f.dlg, Qt::Key_Return);
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin/pub"));
+    QCOMPARE(Cwds(f).size(), 2);
+
+    // Delete on "..": nothing asked, nothing sent.
+    const qsizetype sent = f.server.transcript().size();
+    auto unexpected = AnswerBox(QMessageBox::No);
+    Select(*f.dlg, "..");
+    Key(*f.dlg, Qt::Key_Delete);
+    QTest::qWait(100);
+    QVERIFY(!unexpected->Answered());
+    unexpected.reset();
+
+    // Delete on a file asks and deletes.
+    f.server.expect("DELE inside.txt").reply("250 Deleted");
+    auto yes = AnswerBox(QMessageBox::Yes);
+    Select(*f.dlg, "inside.txt");
+    Key(*f.dlg, Qt::Key_Delete);
+    QVERIFY(ScriptDone(f));
+    QVERIFY(yes->Answered());
+    QCOMPARE(f.server.transcript().mid(sent), QList<QByteArray>{"DELE inside.txt"});
+    QCOMPARE(Names(*f.dlg), QStringList{".."});
+
+    // Disconnected: the view is empty and the keys do nothing.
+    f.server.expect("QUIT").reply("221 Bye");
+    f.dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(f.dlg->FolderModel()->rowCount(), 0);
+    auto none = AnswerBox(QMessageBox::No);
+    Key(*f.dlg, Qt::Key_Delete);
+    Key(*f.dlg, Qt::Key_Return);
+    QTest::qWait(100);
+    QVERIFY(!none->Answered());
+    QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
+}
+
+void TestFolderView::notConnected()
+{
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect("QUIT").reply("221 Bye");
+    QVERIFY(f.Connect());
+    f.Enter(QStringLiteral("quit"));
+    QVERIFY(ScriptDone(f));
+    const QStringList rows = Names(*f.dlg);
+    QCOMPARE(rows, (QStringList{"..", "pub", "a.txt"}));
+
+    f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
+    QCOMPARE(f.Texts().last(), QStringLiteral("Not connected"));
+    DoubleClick(*f.dlg, "pub");
+    QCOMPARE(f.Texts().last(), QStringLiteral("Not connected"));
+    QCOMPARE(Names(*f.dlg), rows);
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+}
+
+QTEST_MAIN(TestFolderView)
+#include "tst_folderview.moc"
