@@ -31,11 +31,12 @@ bool CDemoServer::Start(const QString& adminPassword, QString* error)
     });
     const QString python =
         qEnvironmentVariable("COPPICE_PYTHON", QStringLiteral("/usr/bin/python3"));
-    m_process.start(python, {m_strSourceDir + QStringLiteral("/tools/demo_server/demo_server.py"),
-                             QStringLiteral("--port"), QStringLiteral("0"),
-                             QStringLiteral("--root"), RootDir(), QStringLiteral("--accounts"),
-                             m_dir.filePath(QStringLiteral("accounts.json")),
-                             QStringLiteral("--exit-on-stdin-eof")});
+    m_process.start(python,
+                    {m_strSourceDir + QStringLiteral("/tools/demo_server/demo_server.py"),
+                     QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"),
+                     RootDir(), QStringLiteral("--accounts"),
+                     m_dir.filePath(QStringLiteral("accounts.json")), QStringLiteral("--encoding"),
+                     m_strEncoding, QStringLiteral("--exit-on-stdin-eof")});
     const QDeadlineTimer deadline(15000);
     QByteArray line;
     while (!line.contains('\n') && !deadline.hasExpired()) {

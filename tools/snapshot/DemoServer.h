@@ -12,6 +12,8 @@ public:
     explicit CDemoServer(const QString& sourceDir);
     ~CDemoServer();
 
+    // "utf-8" (the default) or "cp950": how names and replies go on the wire. Before Start().
+    void SetEncoding(const QString& encoding) { m_strEncoding = encoding; }
     bool Start(const QString& adminPassword, QString* error = nullptr);
     QString Host() const { return m_strHost; }
     quint16 Port() const { return m_nPort; }
@@ -21,6 +23,7 @@ public:
 
 private:
     QString m_strSourceDir;
+    QString m_strEncoding = QStringLiteral("utf-8");
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_strHost;

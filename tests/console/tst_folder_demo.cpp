@@ -1,0 +1,293 @@
+// The remote folder view against the demo server, end to end: the order, new folder, tree
+// removal, names outside ASCII in both wire encodings, and refresh.
+#include "DemoServer.h"
+#include "FolderHelpers.h"
+#include "ModalReply.h"
+#include "admin/NewFolderDlg.h"
+#include "app/ConsoleApp.h"
+#include "controls/ColorListBox.h"
+#include "res/ControlIds.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace FolderHelpers;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Folder-demo-9");
+
+bool WriteFile(const QString& path, const QByteArray& bytes = "data\n")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A demo server with a window logged in to it as the administrator.
+struct DemoFixture
+{
+    CDemoServer server{qEnvironmentVariable("COPPICE_SOURCE_DIR")};
+    std::unique_ptr<CConsoleDlg> dlg;
+    QDir root{server.RootDir()};
+
+    bool Connect(const QString& encoding = QStringLiteral("utf-8"))
+    {
+        server.SetEncoding(encoding);
+        QString error;
+        if (!server.Start(kPassword, &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        dlg = std::make_unique<CConsoleDlg>();
+        dlg->m_ftp.SetTimeout(5000);
+        dlg->show();
+        dlg->Control<QLineEdit>(IDC_HOST)->setText(
+            QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
+        dlg->Control<QLineEdit>(IDC_USER_NAME)->setText(QStringLiteral("admin"));
+        dlg->Control<QLineEdit>(IDC_PASSWORD)->setText(kPassword);
+        dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+        dlg->Control<QPushButton>(IDC_CONNECT)->click();
+        if (!dlg->m_ftp.IsLoggedIn())
+            qWarning("%s", qPrintable(server.StandardError()));
+        return dlg->m_ftp.IsLoggedIn();
+    }
+
+    // Selects the row, presses delete and answers the box; returns how many boxes showed.
+    int Delete(const QString& name, QMessageBox::StandardButton answer)
+    {
+        Select(*dlg, name);
+        int boxes = 0;
+        auto reply = ModalReply::Next<QMessageBox>([&](QMessageBox& box) {
+            ++boxes;
+            box.button(answer)->click();
+        });
+        dlg->Control<QPushButton>(IDC_DELETE_ENTRY)->click();
+        return boxes;
+    }
+
+    void NewFolder(const QString& name)
+    {
+        auto reply = ModalReply::Next<CNewFolderDlg>([&](CNewFolderDlg& box) {
+            box.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(name);
+            box.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        dlg->Control<QPushButton>(IDC_NEW_FOLDER)->click();
+    }
+
+    bool LogHas(const QString& needle) const
+    {
+        for (int i = 0; i < dlg->LogList()->count(); ++i) {
+            if (dlg->LogList()->item(i)->text().contains(needle))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Makes a file that the server cannot delete, for as long as this object lives.
+class Undeletable
+{
+public:
+    explicit Undeletable(const QString& path) : m_strPath(path)
+    {
+        if (geteuid() == 0) {
+            // Permissions do not stop root; the immutable flag does.
+            m_bImmutable =
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_strPath}) == 0;
+            m_bReady = m_bImmutable;
+        } else {
+            m_strFolder = QFileInfo(path).absolutePath();
+            m_bReady = ::chmod(QFile::encodeName(m_strFolder).constData(), 0555) == 0;
+        }
+    }
+    ~Undeletable()
+    {
+        if (m_bImmutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_strPath});
+        if (!m_strFolder.isEmpty())
+            ::chmod(QFile::encodeName(m_strFolder).constData(), 0755);
+    }
+    bool Ready() const { return m_bReady; }
+
+private:
+    QString m_strPath;
+    QString m_strFolder;
+    bool m_bImmutable = false;
+    bool m_bReady = false;
+};
+
+} // namespace
+
+class TestFolderDemo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void order();
+    void newFolderLastUntilRefresh();
+    void deleteTree_data();
+    void deleteTree();
+    void undeletableFileStopsRemoval();
+    void nonAsciiNames_data();
+    void nonAsciiNames();
+    void refreshAfterTypedCwd();
+};
+
+void TestFolderDemo::initTestCase()
+{
+    CConsoleApp::Configure();
+    QSettings().clear();
+}
+
+void TestFolderDemo::order()
+{
+    DemoFixture f;
+    QVERIFY(f.root.mkpath("zeta") && f.root.mkpath("Delta"));
+    QVERIFY(WriteFile(f.root.filePath("beta")) && WriteFile(f.root.filePath("Alpha")));
+    QVERIFY(f.Connect());
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(Names(*f.dlg), (QStringList{"Delta", "zeta", "Alpha", "beta"}));
+    QCOMPARE(Cell(*f.dlg, "beta", CFolderModel::kSizeColumn), QStringLiteral("5"));
+}
+
+void TestFolderDemo::newFolderLastUntilRefresh()
+{
+    DemoFixture f;
+    QVERIFY(f.root.mkpath("pub"));
+    QVERIFY(WriteFile(f.root.filePath("readme.txt")));
+    QVERIFY(f.Connect());
+
+    f.NewFolder(QStringLiteral("aaa"));
+    QVERIFY(QFileInfo(f.root.filePath("aaa")).isDir());
+    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "readme.txt", "aaa"}));
+
+    f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
+    QCOMPARE(Names(*f.dlg), (QStringList{"aaa", "pub", "readme.txt"}));
+}
+
+void TestFolderDemo::deleteTree_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+}
+
+void TestFolderDemo::deleteTree()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, gone);
+    DemoFixture f;
+    QVERIFY(WriteFile(f.root.filePath("tree/a.txt")));
+    QVERIFY(WriteFile(f.root.filePath("tree/sub/deep/b.txt")));
+    QVERIFY(WriteFile(f.root.filePath("tree/sub/c.txt")));
+    QVERIFY(f.root.mkpath("tree/empty"));
+    QVERIFY(WriteFile(f.root.filePath("other.txt")));
+    QVERIFY(f.Connect());
+
+    QCOMPARE(f.Delete("tree", QMessageBox::StandardButton(answer)), 1);
+    QCOMPARE(QFileInfo::exists(f.root.filePath("tree")), !gone);
+    if (!gone)
+        QVERIFY(QFileInfo::exists(f.root.filePath("tree/sub/deep/b.txt")));
+    const QStringList rows = gone ? QStringList{"other.txt"} : QStringList{"tree", "other.txt"};
+    QCOMPARE(Names(*f.dlg), rows);
+    QVERIFY(QFileInfo::exists(f.root.filePath("other.txt")));
+}
+
+void TestFolderDemo::undeletableFileStopsRemoval()
+{
+    DemoFixture f;
+    QVERIFY(WriteFile(f.root.filePath("tree/keep/locked.txt")));
+    QVERIFY(WriteFile(f.root.filePath("tree/keep/other.txt")));
+    Undeletable locked(f.root.filePath("tree/keep/locked.txt"));
+    if (!locked.Ready())
+        QSKIP("cannot make a file undeletable here");
+    QVERIFY(f.Connect());
+
+    QCOMPARE(f.Delete("tree", QMessageBox::Yes), 1);
+    QVERIFY(QFileInfo::exists(f.root.filePath("tree/keep/locked.txt")));
+    QCOMPARE(Names(*f.dlg), QStringList{"tree"});
+
+    // The server is back in the folder on show: a new folder lands beside the tree.
+    f.NewFolder(QStringLiteral("after"));
+    QVERIFY(QFileInfo(f.root.filePath("after")).isDir());
+    QVERIFY(!QFileInfo::exists(f.root.filePath("tree/keep/after")));
+    QCOMPARE(Names(*f.dlg), (QStringList{"tree", "after"}));
+}
+
+void TestFolderDemo::nonAsciiNames_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("utf-8") << "utf-8";
+    QTest::newRow("cp950") << "cp950";
+}
+
+void TestFolderDemo::nonAsciiNames()
+{
+    QFETCH(QString, encoding);
+    DemoFixture f;
+    const QString folder = QStringLiteral("上傳區");
+    const QString file = QStringLiteral("報表.csv");
+    QVERIFY(WriteFile(f.root.filePath(folder + "/內容.txt")));
+    QVERIFY(WriteFile(f.root.filePath(file)));
+    QVERIFY(WriteFile(f.root.filePath("plain.txt")));
+    QVERIFY(f.Connect(encoding));
+    QCOMPARE(Names(*f.dlg), (QStringList{folder, "plain.txt", file}));
+
+    // In and out again: the folder just left is marked.
+    DoubleClick(*f.dlg, folder);
+    QCOMPARE(f.dlg->m_strRemoteDir, "/" + f.dlg->m_codec.Encode(folder));
+    QCOMPARE(Names(*f.dlg), (QStringList{"..", QStringLiteral("內容.txt")}));
+    DoubleClick(*f.dlg, "..");
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(Selected(*f.dlg), folder);
+
+    QCOMPARE(f.Delete(file, QMessageBox::Yes), 1);
+    QVERIFY(!QFileInfo::exists(f.root.filePath(file)));
+    QCOMPARE(f.Delete(folder, QMessageBox::Yes), 1);
+    QVERIFY(!QFileInfo::exists(f.root.filePath(folder)));
+    QCOMPARE(Names(*f.dlg), QStringList{"plain.txt"});
+    QVERIFY(QFileInfo::exists(f.root.filePath("plain.txt")));
+
+    // A new folder typed in Chinese reaches the disk under its own name.
+    f.NewFolder(QStringLiteral("新資料夾"));
+    QVERIFY(QFileInfo(f.root.filePath(QStringLiteral("新資料夾"))).isDir());
+    QCOMPARE(Names(*f.dlg).last(), QStringLiteral("新資料夾"));
+}
+
+void TestFolderDemo::refreshAfterTypedCwd()
+{
+    DemoFixture f;
+    QVERIFY(WriteFile(f.root.filePath("pub/inside.txt")));
+    QVERIFY(WriteFile(f.root.filePath("top.txt")));
+    QVERIFY(f.Connect());
+    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "top.txt"}));
+
+    auto* edit = f.dlg->Control<QLineEdit>(IDC_COMMAND);
+    edit->setText(QStringLiteral("CWD pub"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(f.LogHas(QStringLiteral("] 250")));
+    // The view still shows the root until it is refreshed.
+    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "top.txt"}));
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+
+    f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
+    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(Names(*f.dlg), (QStringList{"..", "inside.txt"}));
+}
+
+QTEST_MAIN(TestFolderDemo)
+#include "tst_folder_demo.moc"
