@@ -24,8 +24,9 @@ CTransferEngine::~CTransferEngine()
 
 bool CTransferEngine::Start(CTransferDisplay* pDisplay)
 {
-    if (m_worker.joinable() || !pDisplay)
+    if (m_bStarted || !pDisplay)
         return false;
+    m_bStarted = true;
     m_pDisplay = pDisplay;
     try {
         m_worker = std::thread(&CTransferEngine::Run, this);

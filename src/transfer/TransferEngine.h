@@ -50,7 +50,8 @@ public:
     quint64 m_dwResumeOffset = 0;        // nonzero: restart there (REST), continuing the local file
     quint32 m_dwConnectTimeout = 150000; // ms for name, connection and login together
 
-    // Starts the worker; false when it cannot be created (then no TransferDone comes).
+    // Starts the worker, once per engine; false when it cannot be created (then no
+    // TransferDone comes).
     bool Start(CTransferDisplay* pDisplay);
     // From any thread. The worker stops at once and reports TransferDone(false).
     void Cancel();
@@ -97,6 +98,7 @@ private:
     std::atomic<bool> m_bAbort{false};
     QString m_strError;
     std::thread m_worker;
+    bool m_bStarted = false;
     CTransferDisplay* m_pDisplay = nullptr;
 
     std::mutex m_mutexWake; // guards the two pointers below against Cancel()

@@ -96,22 +96,34 @@ void TestTransferEngine::roundTrip_data()
     QTest::addColumn<bool>("passive");
     QTest::addColumn<QByteArray>("name"); // under the server's root
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("binary");
     const qint64 big = 3 * 1048576 + 12345; // several of libcurl's blocks and a part
-    QTest::newRow("download, passive") << true << true << QByteArray("a.bin") << big;
-    QTest::newRow("download, active") << true << false << QByteArray("a.bin") << big;
-    QTest::newRow("upload, passive") << false << true << QByteArray("a.bin") << big;
-    QTest::newRow("upload, active") << false << false << QByteArray("a.bin") << big;
-    QTest::newRow("empty download") << true << true << QByteArray("empty") << qint64(0);
-    QTest::newRow("empty upload") << false << true << QByteArray("empty") << qint64(0);
+    const QString ip = QStringLiteral("127.0.0.1");
+    QTest::newRow("download, passive") << true << true << QByteArray("a.bin") << big << ip << true;
+    QTest::newRow("download, active") << true << false << QByteArray("a.bin") << big << ip << true;
+    QTest::newRow("upload, passive") << false << true << QByteArray("a.bin") << big << ip << true;
+    QTest::newRow("upload, active") << false << false << QByteArray("a.bin") << big << ip << true;
+    QTest::newRow("empty download")
+        << true << true << QByteArray("empty") << qint64(0) << ip << true;
+    QTest::newRow("empty upload") << false << true << QByteArray("empty") << qint64(0) << ip
+                                  << true;
     QTest::newRow("non-ASCII name, download")
-        << true << true << QByteArray("檔案 測試.bin") << qint64(5000);
+        << true << true << QByteArray("檔案 測試.bin") << qint64(5000) << ip << true;
     QTest::newRow("non-ASCII name, upload")
-        << false << false << QByteArray("檔案 測試.bin") << qint64(5000);
-    QTest::newRow("spaces and percent") << true << true << QByteArray(" a  b %20.txt") << qint64(7);
+        << false << false << QByteArray("檔案 測試.bin") << qint64(5000) << ip << true;
+    QTest::newRow("spaces and percent")
+        << true << true << QByteArray(" a  b %20.txt") << qint64(7) << ip << true;
     QTest::newRow("subfolder, download")
-        << true << true << QByteArray("sub dir/inner/f.bin") << qint64(70000);
+        << true << true << QByteArray("sub dir/inner/f.bin") << qint64(70000) << ip << true;
     QTest::newRow("subfolder, upload")
-        << false << true << QByteArray("sub dir/inner/f.bin") << qint64(70000);
+        << false << true << QByteArray("sub dir/inner/f.bin") << qint64(70000) << ip << true;
+    QTest::newRow("host name, download") << true << true << QByteArray("n.bin") << qint64(70000)
+                                         << QStringLiteral("localhost") << true;
+    QTest::newRow("ASCII text, download")
+        << true << true << QByteArray("t.txt") << qint64(5000) << ip << false;
+    QTest::newRow("ASCII text, upload")
+        << false << true << QByteArray("t.txt") << qint64(5000) << ip << false;
 }
 
 void TestTransferEngine::roundTrip()
@@ -120,12 +132,20 @@ void TestTransferEngine::roundTrip()
     QFETCH(bool, passive);
     QFETCH(QByteArray, name);
     QFETCH(qint64, size);
-    const QByteArray content = RandomBytes(size);
+    QFETCH(QString, host);
+    QFETCH(bool, binary);
+    QByteArray content = RandomBytes(size);
+    if (!binary) {
+        for (qint64 i = 0; i < size; ++i)
+            content[i] = i % 60 == 59 ? '\n' : char('a' + quint8(content[i]) % 26);
+    }
     const QString localPath = Local(QStringLiteral("local.bin"));
     QVERIFY(WriteAll(download ? Remote(name) : localPath, content));
 
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, '/' + name, localPath, passive);
+    engine.m_strHost = host;
+    engine.m_bBinary = binary;
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
@@ -134,13 +154,18 @@ void TestTransferEngine::roundTrip()
     QCOMPARE(display.DoneCount(), 1);
     QCOMPARE(Hash(ReadAll(download ? localPath : Remote(name))), Hash(content));
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("local.bin")});
+    QList<int> ids = display.StatusIds();
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end()); // one per address tried
     const QList<int> expected{
         IDS_STATUS_RESOLVING,  IDS_STATUS_RESOLVED,
         IDS_STATUS_CONNECTING, IDS_STATUS_CONNECTED,
         IDS_STATUS_FILE_INFO,  download ? IDS_STATUS_DOWNLOADING : IDS_STATUS_UPLOADING};
-    QCOMPARE(display.StatusIds(), expected);
-    QCOMPARE(display.Statuses().first().second, QStringLiteral("127.0.0.1"));
-    QCOMPARE(display.Statuses().at(3).second, QStringLiteral("127.0.0.1"));
+    QCOMPARE(ids, expected);
+    QCOMPARE(display.Statuses().first().second, host);
+    for (const auto& [id, text] : display.Statuses()) {
+        if (id == IDS_STATUS_CONNECTED)
+            QCOMPARE(text, QStringLiteral("127.0.0.1"));
+    }
     QVERIFY(display.Animated());
     const QList<int> percents = display.Percents();
     if (size == 0) {
