@@ -1,0 +1,214 @@
+// Figures of the transfer engine: 1 GiB download and upload throughput against curl's command
+// line tool on the same pyftpdlib server, and the engine's peak memory during the download.
+// COPPICE_BENCH_TRANSFER_MIB and COPPICE_BENCH_TRANSFER_ROUNDS change the file size and the
+// number of rounds (for a by-hand check of large files).
+#include "PyFtpServer.h"
+#include "transfer/TransferDisplay.h"
+#include "transfer/TransferEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // KiB on Linux
+}
+
+class WaitingDisplay : public CTransferDisplay
+{
+public:
+    void SetStatusText(int, const QString&) override {}
+    void StartAnimation() override {}
+    void ShowPercent(int nPercent) override { m_nPercent = nPercent; }
+    void ShowSpeed(double) override {}
+    void ShowTimeLeft(qint64, qint64 nBytesDone, qint64) override { m_nTimeLeftDone = nBytesDone; }
+    bool AskReplace(Replace) override { return true; }
+    void TransferDone(bool bFailed, const QString& strError) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_bFailed = bFailed;
+        m_strError = strError;
+        m_bDone = true;
+        m_cv.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_bDone; });
+    }
+
+    int m_nPercent = 0;
+    qint64 m_nTimeLeftDone = 0;
+    bool m_bFailed = false;
+    QString m_strError;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_bDone = false;
+};
+
+struct Setup
+{
+    quint16 nPort;
+    QString strPassword;
+    QString strNetrc;
+};
+
+// Seconds for one transfer by the engine; negative on failure.
+double RunEngine(const Setup& setup, bool bDownload, const QString& strLocal)
+{
+    CTransferEngine engine;
+    engine.m_bDownload = bDownload;
+    engine.m_strHost = QStringLiteral("127.0.0.1");
+    engine.m_nPort = setup.nPort;
+    engine.m_strUserName = QStringLiteral("bench");
+    engine.m_strPassword = setup.strPassword;
+    engine.m_strRemotePath = bDownload ? "/big.bin" : "/up.bin";
+    engine.m_strLocalPath = strLocal;
+    engine.m_bPassive = true;
+    WaitingDisplay display;
+    QElapsedTimer timer;
+    timer.start();
+    if (!engine.Start(&display))
+        return -1;
+    display.Wait();
+    engine.Wait();
+    const double s = timer.nsecsElapsed() / 1e9;
+    if (display.m_bFailed) {
+        std::fprintf(stderr, "transfer: engine failed: %s\n", qPrintable(display.m_strError));
+        return -1;
+    }
+    std::fprintf(stderr, "transfer: engine %s %.2f s, last percent %d, last time-left count %lld\n",
+                 bDownload ? "download" : "upload", s, display.m_nPercent,
+                 static_cast<long long>(display.m_nTimeLeftDone));
+    return s;
+}
+
+double RunCurl(const Setup& setup, bool bDownload, const QString& strLocal)
+{
+    const QString url = QStringLiteral("ftp://127.0.0.1:") + QString::number(setup.nPort) +
+                        QStringLiteral("/%2F") +
+                        (bDownload ? QStringLiteral("big.bin") : QStringLiteral("up.bin"));
+    QStringList args{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--netrc-file"),
+                     setup.strNetrc};
+    args << (bDownload ? QStringLiteral("-o") : QStringLiteral("-T")) << strLocal << url;
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), args);
+    curl.waitForFinished(-1);
+    const double s = timer.nsecsElapsed() / 1e9;
+    if (curl.exitCode() != 0) {
+        std::fprintf(stderr, "transfer: curl failed with %d\n", curl.exitCode());
+        return -1;
+    }
+    std::fprintf(stderr, "transfer: curl %s %.2f s\n", bDownload ? "download" : "upload", s);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const qint64 nMiB = qEnvironmentVariableIntValue("COPPICE_BENCH_TRANSFER_MIB") > 0
+                            ? qEnvironmentVariableIntValue("COPPICE_BENCH_TRANSFER_MIB")
+                            : 1024;
+    const qint64 nBytes = nMiB * 1048576;
+    const int kRounds = qEnvironmentVariableIntValue("COPPICE_BENCH_TRANSFER_ROUNDS") > 0
+                            ? qEnvironmentVariableIntValue("COPPICE_BENCH_TRANSFER_ROUNDS")
+                            : 5;
+
+    // Memory-backed folders where there are some, so that the figures are not the disk's.
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                             ? QStringLiteral("/dev/shm")
+                             : QDir::tempPath();
+    QTemporaryDir root(base + QStringLiteral("/coppice-bench-XXXXXX"));
+    QTemporaryDir local(base + QStringLiteral("/coppice-bench-XXXXXX"));
+    // Sparse files: made at once, read at memory speed.
+    for (const QString& path : {root.filePath(QStringLiteral("big.bin")),
+                                local.filePath(QStringLiteral("up-source.bin"))}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(nBytes)) {
+            std::fprintf(stderr, "transfer: cannot make %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    Setup setup;
+    setup.strPassword = QString::number(QRandomGenerator::system()->generate64(), 36);
+    setup.strNetrc = local.filePath(QStringLiteral("netrc"));
+    {
+        QFile netrc(setup.strNetrc);
+        if (!netrc.open(QIODevice::WriteOnly))
+            return 1;
+        netrc.write("machine 127.0.0.1 login bench password " + setup.strPassword.toUtf8() + "\n");
+    }
+    PyFtpServer server;
+    if (!server.Start(root.path(), QStringLiteral("bench"), setup.strPassword)) {
+        std::fprintf(stderr, "transfer: %s\n", qPrintable(server.Error()));
+        return 1;
+    }
+    setup.nPort = server.Port();
+
+    const QString target = local.filePath(QStringLiteral("down.bin"));
+    std::vector<double> ours, curls;
+    // Alternated, each going first every other round.
+    for (int round = 0; round < kRounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            QFile::remove(target);
+            if ((round + turn) % 2 == 0)
+                ours.push_back(RunEngine(setup, true, target));
+            else
+                curls.push_back(RunCurl(setup, true, target));
+            if (QFileInfo(target).size() != nBytes)
+                std::fprintf(stderr, "transfer: downloaded %lld bytes of %lld\n",
+                             static_cast<long long>(QFileInfo(target).size()),
+                             static_cast<long long>(nBytes));
+        }
+    }
+    QFile::remove(target);
+    const double peak = PeakMiB(); // nothing before the downloads held much memory
+    std::printf("download_1g_ratio %.3f\n", Median(curls) / Median(ours));
+    std::printf("download_1g_peak_mib %.1f\n", peak);
+
+    const QString source = local.filePath(QStringLiteral("up-source.bin"));
+    ours.clear();
+    curls.clear();
+    for (int round = 0; round < kRounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            QFile::remove(root.filePath(QStringLiteral("up.bin")));
+            if ((round + turn) % 2 == 0)
+                ours.push_back(RunEngine(setup, false, source));
+            else
+                curls.push_back(RunCurl(setup, false, source));
+        }
+    }
+    QFile::remove(root.filePath(QStringLiteral("up.bin")));
+    std::printf("upload_1g_ratio %.3f\n", Median(curls) / Median(ours));
+    return 0;
+}
