@@ -15,6 +15,9 @@ trap 'rm -rf "$XDG_DATA_HOME"' EXIT
 # Unlocking with a password creates the login keyring, the default collection, so nothing
 # asks for one. It guards only this throw-away keyring.
 eval "$(printf 'coppice-test-keyring' | gnome-keyring-daemon --unlock --components=secrets)"
+# Exported first, so that --start finds that daemon instead of starting a second one that
+# could win the bus name without the unlocked keyring.
+export GNOME_KEYRING_CONTROL
 eval "$(gnome-keyring-daemon --start --components=secrets)"
 export GNOME_KEYRING_CONTROL
 
