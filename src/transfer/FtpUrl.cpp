@@ -50,8 +50,14 @@ QByteArray UrlHost(const QString& strHost)
         const QHostAddress address(host);
         if (address.protocol() != QAbstractSocket::IPv6Protocol)
             return {};
+        // A zone id is an interface name: anything else in it could end the host early.
+        const QString zone = address.scopeId();
+        for (QChar c : zone) {
+            if (c.unicode() > 0x7F || !IsHostNameChar(char(c.unicode())))
+                return {};
+        }
         QByteArray text = address.toString().toLatin1();
-        text.replace("%", "%25"); // a zone id
+        text.replace("%", "%25");
         return '[' + text + ']';
     }
     const QByteArray ace = QUrl::toAce(host);

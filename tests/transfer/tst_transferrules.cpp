@@ -196,6 +196,10 @@ void TestTransferRules::url_data()
     QTest::newRow("port in host refused") << "h:99" << 21 << QByteArray("/f") << QByteArray();
     QTest::newRow("empty host refused") << "" << 21 << QByteArray("/f") << QByteArray();
     QTest::newRow("space in host refused") << "a b" << 21 << QByteArray("/f") << QByteArray();
+    QTest::newRow("IPv6 zone") << "fe80::1%eth0" << 21 << QByteArray("/f")
+                               << QByteArray("ftp://[fe80::1%25eth0]:21/%2Ff");
+    QTest::newRow("IPv6 zone that would end the host refused")
+        << "::%?x" << 21 << QByteArray("/f") << QByteArray();
 }
 
 void TestTransferRules::url()
