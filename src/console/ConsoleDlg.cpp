@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -74,6 +75,9 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
             &CConsoleDlg::OnDisconnect);
     connect(Control<QPushButton>(IDC_SEND), &QPushButton::clicked, this, &CConsoleDlg::OnSend);
     ConnectAdminButtons();
+    m_logBatchTimer.setSingleShot(true);
+    m_logBatchTimer.setInterval(kLogBatchMs);
+    connect(&m_logBatchTimer, &QTimer::timeout, this, &CConsoleDlg::OnLogBatchTimer);
     connect(&m_ftp, &CFtpClient::waitingChanged, this, &CConsoleDlg::OnWaitingChanged);
     m_ftp.SetAlertHandler(
         [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); });
@@ -232,12 +236,41 @@ void CConsoleDlg::AppendLineUnguarded(const QString& line, const QColor& color)
     QString text = line;
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
-    if (m_listLog->count() > kMaxLogLines)
-        delete m_listLog->takeItem(0);
-    const int index = m_listLog->AddColorString(text, color);
+    m_pendingLog.push_back({text, color});
+    // Lines that the cap would push out before they are shown are never shown.
+    if (m_pendingLog.size() > size_t(kMaxLogLines) + 1)
+        m_pendingLog.pop_front();
+    if (m_logBatchTimer.isActive())
+        return; // within a burst: the timer shows these lines together
+    FlushLog();
+    m_logBatchTimer.start();
+}
+
+void CConsoleDlg::OnLogBatchTimer()
+{
+    if (m_pendingLog.empty())
+        return;
+    FlushLog();
+    m_logBatchTimer.start();
+}
+
+void CConsoleDlg::FlushLog() const
+{
+    if (m_pendingLog.empty())
+        return;
+    // The same lines as adding them one by one, with the oldest deleted while the log holds
+    // more than kMaxLogLines, but the list is changed and laid out once.
+    const int nKeep = kMaxLogLines + 1;
+    const int nExcess = m_listLog->count() + int(m_pendingLog.size()) - nKeep;
+    if (nExcess > 0)
+        m_listLog->model()->removeRows(0, std::min(nExcess, m_listLog->count()));
+    int index = -1;
+    for (const PendingLine& pending : m_pendingLog)
+        index = std::max(index, m_listLog->AddColorString(pending.text, pending.color));
+    m_pendingLog.clear();
     if (index >= 0) {
-        m_listLog->setCurrentRow(index);
-        m_listLog->scrollToItem(m_listLog->item(index));
+        m_listLog->setCurrentRow(m_listLog->count() - 1);
+        m_listLog->scrollToItem(m_listLog->currentItem());
     }
 }
 

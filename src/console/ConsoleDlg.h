@@ -7,7 +7,11 @@
 #include "ftp/FtpEventSink.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
+#include <QTimer>
+
+#include <deque>
 
 class CAdminCommands;
 class CColorListBox;
@@ -36,7 +40,12 @@ public:
 
     QWidget* Control(int id) const { return m_template.Control(id); }
     template <class T> T* Control(int id) const { return m_template.Control<T>(id); }
-    CColorListBox* LogList() const { return m_listLog; }
+    // The message log, holding every line added so far.
+    CColorListBox* LogList() const
+    {
+        FlushLog();
+        return m_listLog;
+    }
     CSkinListCtrl* FolderList() const { return m_listFolder; }
     CFolderModel* FolderModel() const { return m_pFolderModel; }
 
@@ -99,6 +108,8 @@ private:
     void ConnectAdminButtons();
     void AppendLine(const QString& line, const QColor& color);
     void AppendLineUnguarded(const QString& line, const QColor& color);
+    void OnLogBatchTimer();
+    void FlushLog() const;
     void OnWaitingChanged(bool bWaiting);
 
     CDialogTemplate m_template;
@@ -108,6 +119,16 @@ private:
     CSettingsStore* m_pSettings = nullptr;
     CAdminCommands* m_pAdmin = nullptr;
     int m_nBusyCursors = 0;
+    // Log lines not yet in the list. A line that follows another within kLogBatchMs waits
+    // for the timer, so that a burst (a big listing) costs one change of the list per batch.
+    struct PendingLine
+    {
+        QString text;
+        QColor color;
+    };
+    static constexpr int kLogBatchMs = 40;
+    mutable std::deque<PendingLine> m_pendingLog;
+    QTimer m_logBatchTimer;
 #ifdef Q_OS_WIN
     bool m_bSystemMenuReady = false;
 #endif

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void closingSendsNothing();
     void logLineFormat();
     void logKeepsAtMost501Lines();
+    void logBurstReachesScreen();
     void busyCursorWhileWaiting();
     void alertShowsMessageBox();
     void aboutFromContextMenu_data();
@@ -360,6 +361,27 @@ void TestConsoleDlg::logKeepsAtMost501Lines()
     QCOMPARE(f.Texts().first(), QStringLiteral("99"));
     QCOMPARE(f.Texts().last(), QStringLiteral("599"));
     QCOMPARE(f.Log()->currentRow(), 500);
+}
+
+// Lines that come in a burst are shown together a moment later, without anyone asking.
+void TestConsoleDlg::logBurstReachesScreen()
+{
+    ConsoleFixture f;
+    auto* list = f.dlg->findChild<CColorListBox*>(QStringLiteral("logList"));
+    QVERIFY(list);
+    for (int i = 0; i < 700; ++i)
+        f.dlg->AddListingLine(QString::number(i));
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 501, 2000);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("->  199"));
+    QCOMPARE(list->item(500)->text(), QStringLiteral("->  699"));
+    QCOMPARE(list->currentRow(), 500);
+
+    f.dlg->AddLogLine(QStringLiteral("later"), 0, 0, 255);
+    QTRY_COMPARE_WITH_TIMEOUT(list->item(500)->text().endsWith(QStringLiteral("] later")), true,
+                              2000);
+    QCOMPARE(list->count(), 501);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("->  200"));
+    QCOMPARE(list->ItemColor(500), kBlue);
 }
 
 void TestConsoleDlg::busyCursorWhileWaiting()

@@ -1,0 +1,156 @@
+// Figures of the folder view: showing a 100,000-entry folder (list, fill, sort, view ready to
+// paint) against curl's listing of the same folder from the same server, and the resident
+// memory that showing it takes.
+#include "PyFtpServer.h"
+#include "console/ConsoleDlg.h"
+#include "console/FolderModel.h"
+#include "controls/SkinListCtrl.h"
+#include "res/ControlIds.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kEntries = 100'000;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double ResidentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A fifth folders, the rest files, names in mixed case so that the sort has work to do.
+bool MakeEntries(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QByteArray base = QFile::encodeName(folder) + '/';
+    for (int i = 0; i < kEntries; ++i) {
+        const QByteArray n = QByteArray::number((i * 7919) % kEntries);
+        if (i % 5 == 0) {
+            if (::mkdir((base + "Folder_" + n).constData(), 0755) != 0)
+                return false;
+            continue;
+        }
+        const QByteArray name = i % 2 ? "entry_" + n + ".txt" : "Report " + n + ".DAT";
+        const int fd = ::open((base + name).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    }
+    return true;
+}
+
+// The view painted once, as it would be on screen.
+void Paint(CConsoleDlg& dlg)
+{
+    QApplication::processEvents();
+    dlg.FolderList()->viewport()->repaint();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("coppice-bench"));
+    QStandardPaths::setTestModeEnabled(true);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    QTemporaryDir root;
+    if (!MakeEntries(root.filePath(QStringLiteral("folder"))) ||
+        !QDir(root.path()).mkpath(QStringLiteral("small"))) {
+        std::fprintf(stderr, "folder: cannot create the folder\n");
+        return 1;
+    }
+    const QString password = QString::number(QRandomGenerator::system()->generate64(), 36);
+    PyFtpServer server;
+    if (!server.Start(root.path(), QStringLiteral("bench"), password)) {
+        std::fprintf(stderr, "folder: %s\n", qPrintable(server.Error()));
+        return 1;
+    }
+    // curl reads the credentials from a netrc file, so they are not in its arguments.
+    const QString netrc = root.filePath(QStringLiteral("netrc"));
+    {
+        QFile f(netrc);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        f.write("machine 127.0.0.1 login bench password " + password.toUtf8() + "\n");
+    }
+    const QString url = QStringLiteral("ftp://127.0.0.1:%1/folder/").arg(server.Port());
+
+    CConsoleDlg dlg;
+    dlg.m_ftp.SetTimeout(60000);
+    dlg.show();
+    dlg.Control<QLineEdit>(IDC_HOST)->setText(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    dlg.Control<QLineEdit>(IDC_USER_NAME)->setText(QStringLiteral("bench"));
+    dlg.Control<QLineEdit>(IDC_PASSWORD)->setText(password);
+    dlg.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+    dlg.Control<QPushButton>(IDC_CONNECT)->click();
+    if (!dlg.m_ftp.IsLoggedIn()) {
+        std::fprintf(stderr, "folder: login failed\n");
+        return 1;
+    }
+    dlg.ShowFolder("/small");
+    Paint(dlg);
+
+    std::vector<double> ours, curls;
+    double growth = 0;
+    for (int round = 0; round < 5; ++round) {
+        const double before = ResidentMiB();
+        QElapsedTimer timer;
+        timer.start();
+        const bool shown = dlg.ShowFolder("/folder");
+        Paint(dlg);
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        if (round == 0)
+            growth = ResidentMiB() - before;
+        // Every entry and the ".." row.
+        if (!shown || dlg.FolderModel()->rowCount() != kEntries + 1)
+            std::fprintf(stderr, "folder: shown %d with %d rows\n", int(shown),
+                         dlg.FolderModel()->rowCount());
+
+        timer.restart();
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+                   {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                    QStringLiteral("--netrc-file"), netrc, url});
+        curl.waitForFinished(120000);
+        curls.push_back(timer.nsecsElapsed() / 1e6);
+        if (curl.exitCode() != 0)
+            std::fprintf(stderr, "folder: curl failed with %d\n", curl.exitCode());
+    }
+    std::printf("show_100k_ratio %.3f\n", Median(ours) / Median(curls));
+    std::printf("show_100k_mem_mib %.1f\n", growth);
+    std::fprintf(stderr, "show_100k: ours %.0f ms, curl %.0f ms (medians)\n", Median(ours),
+                 Median(curls));
+    return 0;
+}
