@@ -1,7 +1,8 @@
 #include "transfer/CurlSession.h"
 
+#include "transfer/TransferText.h"
+
 #include <QHostAddress>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -135,12 +136,7 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
 
 QString CCurlSession::LastReplyText() const
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(m_strLastReply);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder big5("Big5");
-    return big5.isValid() ? QString(big5(m_strLastReply)) : QString::fromLatin1(m_strLastReply);
+    return TransferText::ServerText(m_strLastReply);
 }
 
 QString CCurlSession::FailureDetail(const Result& result) const

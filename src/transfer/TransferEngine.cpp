@@ -40,6 +40,7 @@ void CTransferEngine::Cancel()
 {
     m_bAbort.store(true);
     std::lock_guard lock(m_mutexWake);
+    m_cvAbort.notify_all();
     if (m_pSession)
         m_pSession->Wake();
     if (m_pResolver)

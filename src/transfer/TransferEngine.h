@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -88,6 +89,10 @@ private:
     void Status(int nStringId, const QString& strText = {});
     void SetWakeTargets(CCurlSession* pSession, CHostResolver* pResolver);
     void OnRemoteOpened();
+    // Waits, unless cancelled, until nBytes are due at the rate limit since the data started.
+    void Pace(qint64 nBytes);
+    // Percentage, speed and time left for nBytes moved by this run.
+    void UpdateProgress(qint64 nBytes);
 
     static size_t WriteCallback(char* pData, size_t nSize, size_t nCount, void* pUser);
     static size_t ReadCallback(char* pData, size_t nSize, size_t nCount, void* pUser);
@@ -102,6 +107,7 @@ private:
     CTransferDisplay* m_pDisplay = nullptr;
 
     std::mutex m_mutexWake; // guards the two pointers below against Cancel()
+    std::condition_variable m_cvAbort;
     CCurlSession* m_pSession = nullptr;
     CHostResolver* m_pResolver = nullptr;
 
@@ -110,6 +116,8 @@ private:
     CProgressMeter m_meter;
     QElapsedTimer m_clock;
     qint64 m_nTotalSize = -1;
+    qint64 m_nDataStartMs = 0;
+    qint64 m_nPacedBytes = 0;
     bool m_bRemoteOpen = false;
     bool m_bLocalFailed = false;
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> m_pResolveList{nullptr, curl_slist_free_all};

@@ -50,11 +50,6 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
     }
     set(CURLOPT_BUFFERSIZE, kBufferSize);
     set(CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
-    if (m_dMaxRate > 0.0) {
-        const auto nPerSecond = curl_off_t(m_dMaxRate * 1000.0);
-        set(CURLOPT_MAX_RECV_SPEED_LARGE, std::max<curl_off_t>(1, nPerSecond));
-        set(CURLOPT_MAX_SEND_SPEED_LARGE, std::max<curl_off_t>(1, nPerSecond));
-    }
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &CTransferEngine::ProgressCallback);
     set(CURLOPT_XFERINFODATA, this);
@@ -180,6 +175,11 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
     curl_easy_setopt(pEasy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(m_dwResumeOffset));
     if (!m_bDownload)
         curl_easy_setopt(pEasy, CURLOPT_INFILESIZE_LARGE, curl_off_t(nSize));
+    if (m_dMaxRate > 0.0) {
+        const auto nPerSecond = std::max<curl_off_t>(1, curl_off_t(m_dMaxRate * 1000.0));
+        curl_easy_setopt(pEasy, CURLOPT_MAX_RECV_SPEED_LARGE, nPerSecond);
+        curl_easy_setopt(pEasy, CURLOPT_MAX_SEND_SPEED_LARGE, nPerSecond);
+    }
     session.m_fnRemoteOpened = [this] { OnRemoteOpened(); };
     const CCurlSession::Result result = session.Perform();
     session.m_fnRemoteOpened = nullptr;
@@ -207,7 +207,24 @@ void CTransferEngine::OnRemoteOpened()
     if (m_bAbort.load())
         return; // the progress callback ends the request
     Status(m_bDownload ? IDS_STATUS_DOWNLOADING : IDS_STATUS_UPLOADING);
-    m_meter.Start(m_clock.elapsed(), m_nTotalSize, qint64(m_dwResumeOffset));
+    m_nDataStartMs = m_clock.elapsed();
+    m_nPacedBytes = 0;
+    m_meter.Start(m_nDataStartMs, m_nTotalSize, qint64(m_dwResumeOffset));
+}
+
+void CTransferEngine::Pace(qint64 nBytes)
+{
+    // libcurl's caps average over a window of seconds and let the first megabytes through at
+    // once; this keeps the average since the start of the data at the limit, block by block.
+    if (m_dMaxRate <= 0.0)
+        return;
+    const qint64 nElapsed = m_clock.elapsed() - m_nDataStartMs;
+    const double dDue = double(nBytes) / m_dMaxRate;
+    if (nElapsed <= 0 || dDue <= double(nElapsed))
+        return;
+    std::unique_lock lock(m_mutexWake);
+    m_cvAbort.wait_for(lock, std::chrono::milliseconds(qint64(dDue) - nElapsed),
+                       [this] { return m_bAbort.load(); });
 }
 
 size_t CTransferEngine::WriteCallback(char* pData, size_t nSize, size_t nCount, void* pUser)
@@ -222,12 +239,18 @@ size_t CTransferEngine::WriteCallback(char* pData, size_t nSize, size_t nCount, 
         self->m_bLocalFailed = true;
         return 0;
     }
+    self->Pace(self->m_nPacedBytes); // measured before this block
+    self->m_nPacedBytes += qint64(nBytes);
+    // libcurl may hand over many blocks before it next reports progress.
+    self->UpdateProgress(self->m_nPacedBytes);
     return nBytes;
 }
 
 size_t CTransferEngine::ReadCallback(char* pData, size_t nSize, size_t nCount, void* pUser)
 {
     auto* self = static_cast<CTransferEngine*>(pUser);
+    if (self->m_bRemoteOpen)
+        self->Pace(self->m_nPacedBytes); // what was handed over so far
     if (self->m_bAbort.load())
         return CURL_READFUNC_ABORT;
     const qint64 nRead = self->m_local.Read(pData, qint64(nSize * nCount));
@@ -235,6 +258,7 @@ size_t CTransferEngine::ReadCallback(char* pData, size_t nSize, size_t nCount, v
         self->m_bLocalFailed = true;
         return CURL_READFUNC_ABORT;
     }
+    self->m_nPacedBytes += nRead;
     return size_t(nRead);
 }
 
@@ -254,13 +278,17 @@ int CTransferEngine::ProgressCallback(void* pUser, curl_off_t, curl_off_t nDlNow
         return 1;
     if (!self->m_bRemoteOpen)
         return 0;
-    const CProgressMeter::Update update =
-        self->m_meter.Feed(self->m_clock.elapsed(), self->m_bDownload ? nDlNow : nUlNow);
-    if (update.nPercent >= 0)
-        self->m_pDisplay->ShowPercent(update.nPercent);
-    if (update.bSpeed)
-        self->m_pDisplay->ShowSpeed(update.dSpeed);
-    if (update.bTimeLeft)
-        self->m_pDisplay->ShowTimeLeft(update.nSeconds, update.nBytesDone, update.nTotalSize);
+    self->UpdateProgress(self->m_bDownload ? nDlNow : nUlNow);
     return 0;
+}
+
+void CTransferEngine::UpdateProgress(qint64 nBytes)
+{
+    const CProgressMeter::Update update = m_meter.Feed(m_clock.elapsed(), nBytes);
+    if (update.nPercent >= 0)
+        m_pDisplay->ShowPercent(update.nPercent);
+    if (update.bSpeed)
+        m_pDisplay->ShowSpeed(update.dSpeed);
+    if (update.bTimeLeft)
+        m_pDisplay->ShowTimeLeft(update.nSeconds, update.nBytesDone, update.nTotalSize);
 }

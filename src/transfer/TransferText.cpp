@@ -2,6 +2,8 @@
 
 #include "res/StringTable.h"
 
+#include <QStringDecoder>
+
 #include <charconv>
 #include <cmath>
 
@@ -17,6 +19,22 @@ QString Fixed(double dValue, int nDecimals)
     if (result.ec != std::errc())
         return QString::number(dValue, 'f', nDecimals);
     return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString StatusText(int nStringId, const QString& strText)
+{
+    const QString text = StringTable::Text(nStringId);
+    return text.contains(QLatin1String("%1")) ? text.arg(strText) : text;
+}
+
+QString ServerText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder big5("Big5");
+    return big5.isValid() ? QString(big5(bytes)) : QString::fromLatin1(bytes);
 }
 
 QString SpeedText(double dBytesPerMs)

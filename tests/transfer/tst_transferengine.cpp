@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void replaceQuestion();
     void resume_data();
     void resume();
+    void rateLimit_data();
+    void rateLimit();
     void cancel_data();
     void cancel();
     void serverKilledMidDownload();
@@ -275,6 +278,42 @@ void TestTransferEngine::resume()
     QVERIFY(!percents.isEmpty());
     QVERIFY2(percents.first() >= 40, qPrintable(QString::number(percents.first())));
     QCOMPARE(percents.last(), 100);
+}
+
+void TestTransferEngine::rateLimit_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("download") << true;
+    QTest::newRow("upload") << false;
+}
+
+void TestTransferEngine::rateLimit()
+{
+    // 4 MiB at 4000 bytes per millisecond: about a second, evenly, not in a burst.
+    QFETCH(bool, download);
+    const QByteArray content = RandomBytes(4 * 1048576);
+    const QString localPath = Local(QStringLiteral("slow.bin"));
+    QVERIFY(WriteAll(download ? Remote("slow.bin") : localPath, content));
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), download, "/slow.bin", localPath);
+    engine.m_dMaxRate = 4000.0;
+    RecordingDisplay display;
+    QElapsedTimer timer;
+    QList<qint64> halfway; // when the percentage passed 50
+    display.m_fnOnPercent = [&](int percent) {
+        if (percent >= 50 && halfway.isEmpty())
+            halfway.append(timer.elapsed());
+    };
+    timer.start();
+    QVERIFY(RunToEnd(engine, display));
+    const qint64 total = timer.elapsed();
+
+    QCOMPARE(display.Error(), QString());
+    QCOMPARE(Hash(ReadAll(download ? localPath : Remote("slow.bin"))), Hash(content));
+    QVERIFY2(total >= 900 && total < 5000, qPrintable(QString::number(total)));
+    QVERIFY(!halfway.isEmpty());
+    QVERIFY2(halfway.first() >= 400, qPrintable(QString::number(halfway.first())));
+    QVERIFY(display.Percents().size() >= 10);
 }
 
 void TestTransferEngine::cancel_data()

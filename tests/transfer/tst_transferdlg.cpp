@@ -1,0 +1,299 @@
+// The transfer dialog with real widgets against a real FTP server (pyftpdlib): results,
+// messages, cancel from the button, Escape and the close box, the replace questions, and
+// pictures of it mid-transfer (saved when COPPICE_SNAPSHOT_DIR is set).
+#include "BoxWatcher.h"
+#include "PyFtpServer.h"
+#include "TransferFixture.h"
+#include "res/ControlIds.h"
+#include "res/StringTable.h"
+#include "transfer/FTPTransferDlg.h"
+#include "transfer/TransferAnimation.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TransferFixture;
+
+namespace {
+
+QString LabelText(const CFTPTransferDlg& dlg, int id)
+{
+    auto* label = qobject_cast<QLabel*>(dlg.Control(id));
+    return label ? label->text() : QStringLiteral("<no label>");
+}
+
+} // namespace
+
+class TestTransferDlg : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void template152();
+    void completes_data();
+    void completes();
+    void failureShowsMessage();
+    void cancel_data();
+    void cancel();
+    void replaceQuestion_data();
+    void replaceQuestion();
+    void midTransferSnapshot_data();
+    void midTransferSnapshot();
+
+private:
+    void Fill(CFTPTransferDlg& dlg, bool download, const QByteArray& remote, const QString& local);
+    int Run(CFTPTransferDlg& dlg, int ms = 30000);
+
+    QTemporaryDir* m_pRoot = nullptr;
+    QTemporaryDir* m_pLocal = nullptr;
+    PyFtpServer* m_pServer = nullptr;
+};
+
+void TestTransferDlg::init()
+{
+    m_pRoot = new QTemporaryDir;
+    m_pLocal = new QTemporaryDir;
+    m_pServer = new PyFtpServer;
+    QVERIFY2(m_pServer->Start(m_pRoot->path(), kUser, kPassword), qPrintable(m_pServer->Error()));
+}
+
+void TestTransferDlg::cleanup()
+{
+    delete m_pServer;
+    delete m_pLocal;
+    delete m_pRoot;
+}
+
+void TestTransferDlg::Fill(CFTPTransferDlg& dlg, bool download, const QByteArray& remote,
+                           const QString& local)
+{
+    dlg.m_bDownload = download;
+    dlg.m_strHost = QStringLiteral("127.0.0.1");
+    dlg.m_nPort = m_pServer->Port();
+    dlg.m_strUserName = kUser;
+    dlg.m_strPassword = kPassword;
+    dlg.m_strRemotePath = remote;
+    dlg.m_strLocalPath = local;
+    dlg.m_bPassive = true;
+}
+
+// Shows the dialog modally and returns its result once it has ended.
+int TestTransferDlg::Run(CFTPTransferDlg& dlg, int ms)
+{
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.open();
+    if (!finished.wait(ms) && finished.isEmpty())
+        return -1;
+    return finished.first().first().toInt();
+}
+
+void TestTransferDlg::template152()
+{
+    CFTPTransferDlg dlg;
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("檔案下載"));
+    QVERIFY(qobject_cast<CTransferAnimation*>(dlg.Control(IDC_TRANSFER_ANIMATION)));
+    auto* bar = qobject_cast<QProgressBar*>(dlg.Control(IDC_TRANSFER_PROGRESS));
+    QVERIFY(bar);
+    QCOMPARE(bar->maximum(), 100);
+    auto* cancel = qobject_cast<QPushButton*>(dlg.Control(IDCANCEL));
+    QVERIFY(cancel && cancel->isDefault());
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    for (int id :
+         {IDC_TRANSFER_STATUS, IDC_TRANSFER_CAPTION, IDC_TRANSFER_TIME_LEFT, IDC_TRANSFER_SPEED})
+        QCOMPARE(LabelText(dlg, id), QString());
+    // Controls in their order from top to bottom, inside the dialog.
+    int lastTop = -1;
+    for (int id : {IDC_TRANSFER_ANIMATION, IDC_TRANSFER_STATUS, IDC_TRANSFER_CAPTION,
+                   IDC_TRANSFER_PROGRESS, IDC_TRANSFER_TIME_LEFT, IDC_TRANSFER_SPEED, IDCANCEL}) {
+        const QRect geometry = dlg.Control(id)->geometry();
+        QVERIFY(geometry.top() > lastTop);
+        QVERIFY(dlg.rect().contains(geometry));
+        lastTop = geometry.top();
+    }
+}
+
+void TestTransferDlg::completes_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("download") << true;
+    QTest::newRow("upload") << false;
+}
+
+void TestTransferDlg::completes()
+{
+    QFETCH(bool, download);
+    const QByteArray content = RandomBytes(300000);
+    const QString local = m_pLocal->filePath(QStringLiteral("x.bin"));
+    const QString remote = m_pRoot->filePath(QStringLiteral("x.bin"));
+    QVERIFY(WriteAll(download ? remote : local, content));
+
+    CFTPTransferDlg dlg;
+    Fill(dlg, download, "/x.bin", local);
+    BoxWatcher boxes;
+    QCOMPARE(Run(dlg), int(QDialog::Accepted));
+
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(ReadAll(download ? local : remote), content);
+    QCOMPARE(LabelText(dlg, IDC_TRANSFER_CAPTION),
+             download ? QStringLiteral("自 127.0.0.1 下載  /x.bin ")
+                      : QStringLiteral("上傳至 127.0.0.1/x.bin"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("已完成  100%  -  /x.bin"));
+    QCOMPARE(qobject_cast<QProgressBar*>(dlg.Control(IDC_TRANSFER_PROGRESS))->value(), 100);
+    QCOMPARE(LabelText(dlg, IDC_TRANSFER_STATUS),
+             StringTable::Text(download ? IDS_STATUS_DOWNLOADING : IDS_STATUS_UPLOADING));
+    QVERIFY(!static_cast<CTransferAnimation*>(dlg.Control(IDC_TRANSFER_ANIMATION))->IsPlaying());
+    QVERIFY(dlg.m_bFinished);
+}
+
+void TestTransferDlg::failureShowsMessage()
+{
+    CFTPTransferDlg dlg;
+    Fill(dlg, true, "/missing.bin", m_pLocal->filePath(QStringLiteral("m.bin")));
+    BoxWatcher boxes;
+    QCOMPARE(Run(dlg), int(QDialog::Rejected));
+
+    QCOMPARE(boxes.Texts().size(), 1);
+    QVERIFY2(boxes.Texts().first().startsWith(QStringLiteral("檔案開啟錯誤：\n550 ")),
+             qPrintable(boxes.Texts().first()));
+    QCOMPARE(dlg.m_strError, boxes.Texts().first());
+    QVERIFY(Names(m_pLocal->path()).isEmpty());
+}
+
+void TestTransferDlg::cancel_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("download, Cancel button") << true << QStringLiteral("button");
+    QTest::newRow("download, Escape") << true << QStringLiteral("escape");
+    QTest::newRow("download, close box") << true << QStringLiteral("close");
+    QTest::newRow("upload, Cancel button") << false << QStringLiteral("button");
+}
+
+void TestTransferDlg::cancel()
+{
+    QFETCH(bool, download);
+    QFETCH(QString, how);
+    // libcurl's speed cap averages over seconds: the first megabytes come at once.
+    const QByteArray content = RandomBytes(16 * 1048576);
+    const QString local = m_pLocal->filePath(QStringLiteral("c.bin"));
+    const QString remote = m_pRoot->filePath(QStringLiteral("c.bin"));
+    QVERIFY(WriteAll(download ? remote : local, content));
+    if (download)
+        QVERIFY(WriteAll(local, "old target"));
+
+    CFTPTransferDlg dlg;
+    Fill(dlg, download, "/c.bin", local);
+    dlg.m_dMaxRate = 2000.0; // about 2 MB/s: seconds to cancel in
+    BoxWatcher boxes(QMessageBox::Yes);
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.open();
+    auto* bar = qobject_cast<QProgressBar*>(dlg.Control(IDC_TRANSFER_PROGRESS));
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 10000);
+
+    auto* button = qobject_cast<QPushButton*>(dlg.Control(IDCANCEL));
+    if (how == QLatin1String("button"))
+        QTest::mouseClick(button, Qt::LeftButton);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    else
+        dlg.close();
+    // A second request changes nothing.
+    dlg.close();
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(LabelText(dlg, IDC_TRANSFER_STATUS), StringTable::Text(IDS_STATUS_CANCELLING));
+    QVERIFY(finished.wait(5000) || !finished.isEmpty());
+
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    QVERIFY(dlg.IsAborted());
+    // Only the download's replace question; no failure message.
+    QCOMPARE(boxes.Texts().size(), download ? 1 : 0);
+    if (download) {
+        QCOMPARE(ReadAll(local), QByteArray("old target"));
+        QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
+    }
+}
+
+void TestTransferDlg::replaceQuestion_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("local target, yes") << true << true;
+    QTest::newRow("local target, no") << true << false;
+    QTest::newRow("remote name, yes") << false << true;
+    QTest::newRow("remote name, no") << false << false;
+}
+
+void TestTransferDlg::replaceQuestion()
+{
+    QFETCH(bool, download);
+    QFETCH(bool, yes);
+    const QString local = m_pLocal->filePath(QStringLiteral("r.bin"));
+    const QString remote = m_pRoot->filePath(QStringLiteral("r.bin"));
+    QVERIFY(WriteAll(download ? remote : local, "new content"));
+    QVERIFY(WriteAll(download ? local : remote, "old content"));
+
+    CFTPTransferDlg dlg;
+    Fill(dlg, download, "/r.bin", local);
+    BoxWatcher boxes(yes ? QMessageBox::Yes : QMessageBox::No);
+    QCOMPARE(Run(dlg), int(yes ? QDialog::Accepted : QDialog::Rejected));
+
+    const QString asked = download ? QDir::toNativeSeparators(local) : QStringLiteral("/r.bin");
+    QCOMPARE(boxes.Texts(), QStringList{StringTable::Text(IDS_ASK_REPLACE).arg(asked)});
+    QCOMPARE(ReadAll(download ? local : remote),
+             yes ? QByteArray("new content") : QByteArray("old content"));
+    QCOMPARE(dlg.m_strError, QString());
+}
+
+void TestTransferDlg::midTransferSnapshot_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("download") << true;
+    QTest::newRow("upload") << false;
+}
+
+void TestTransferDlg::midTransferSnapshot()
+{
+    QFETCH(bool, download);
+    const QByteArray content = RandomBytes(16 * 1048576);
+    const QString local = m_pLocal->filePath(QStringLiteral("資料.bin"));
+    const QString remote = m_pRoot->filePath(QStringLiteral("資料.bin"));
+    QVERIFY(WriteAll(download ? remote : local, content));
+
+    CFTPTransferDlg dlg;
+    Fill(dlg, download, "/資料.bin", local);
+    dlg.m_dMaxRate = 2000.0; // about 2 MB/s
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.open();
+    // Speed and time left come after the first second.
+    QTRY_VERIFY_WITH_TIMEOUT(!LabelText(dlg, IDC_TRANSFER_TIME_LEFT).isEmpty(), 10000);
+    QTest::qWait(600); // the page half way across
+
+    const QString title = dlg.windowTitle();
+    QVERIFY2(title.startsWith(QStringLiteral("已完成  ")) &&
+                 title.endsWith(QStringLiteral("%  -  /資料.bin")),
+             qPrintable(title));
+    QVERIFY2(LabelText(dlg, IDC_TRANSFER_SPEED).endsWith(QStringLiteral("KB/秒")),
+             qPrintable(LabelText(dlg, IDC_TRANSFER_SPEED)));
+    QVERIFY2(LabelText(dlg, IDC_TRANSFER_TIME_LEFT).contains(QStringLiteral(" 16.00 MB 之 ")),
+             qPrintable(LabelText(dlg, IDC_TRANSFER_TIME_LEFT)));
+    QVERIFY(static_cast<CTransferAnimation*>(dlg.Control(IDC_TRANSFER_ANIMATION))->IsPlaying());
+    const QString dir = qEnvironmentVariable("COPPICE_SNAPSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString name = download ? QStringLiteral("transfer-download.png")
+                                      : QStringLiteral("transfer-upload.png");
+        QVERIFY(dlg.grab().save(QDir(dir).filePath(name)));
+    }
+    dlg.reject();
+    QVERIFY(finished.wait(5000) || !finished.isEmpty());
+}
+
+QTEST_MAIN(TestTransferDlg)
+#include "tst_transferdlg.moc"
