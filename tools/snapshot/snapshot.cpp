@@ -8,17 +8,22 @@
 #include "app/AboutDlg.h"
 #include "app/ConsoleApp.h"
 #include "console/ConsoleDlg.h"
+#include "console/FolderModel.h"
+#include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -33,7 +38,10 @@ QTextStream& Out()
 
 bool Save(QWidget& widget, const QDir& dir, const QString& name)
 {
-    QApplication::processEvents();
+    // Long enough for the log's last batch of lines to reach the screen.
+    QEventLoop settle;
+    QTimer::singleShot(150, &settle, &QEventLoop::quit);
+    settle.exec();
     const QString path = dir.filePath(name + QStringLiteral(".png"));
     const bool ok = widget.grab().save(path);
     Out() << (ok ? "wrote " : "failed ") << path << Qt::endl;
@@ -58,10 +66,28 @@ bool ConnectedShots(const QDir& out)
     root.mkpath(QStringLiteral("pub/docs"));
     root.mkpath(QStringLiteral("empty"));
     root.mkpath(QStringLiteral("上傳區"));
-    for (const char* name : {"readme.txt", "pub/release-notes.txt", "報表.csv"}) {
-        QFile file(root.filePath(QString::fromUtf8(name)));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QByteArray(1536, 'x'));
+    root.mkpath(QStringLiteral("Backups"));
+    const struct
+    {
+        const char* name;
+        int size;
+        int daysAgo;
+    } files[] = {
+        {"readme.txt", 1536, 3},
+        {"pub/release-notes.txt", 1536, 12},
+        {"報表.csv", 48213, 1},
+        {"Setup-4.0.exe", 5242880, 40},
+        {"access.log", 913408, 0},
+        {"index.html", 7340, 8},
+        {"年度預算 2025.xlsx", 20931, 200},
+    };
+    for (const auto& entry : files) {
+        QFile file(root.filePath(QString::fromUtf8(entry.name)));
+        if (!file.open(QIODevice::WriteOnly))
+            continue;
+        file.resize(entry.size);
+        file.setFileTime(QDateTime::currentDateTime().addDays(-entry.daysAgo).addSecs(-3600),
+                         QFileDevice::FileModificationTime);
     }
     const QString password = QUuid::createUuid().toString(QUuid::Id128).left(16);
     QString error;
@@ -86,6 +112,17 @@ bool ConnectedShots(const QDir& out)
     bool ok = Save(dialog, out, QStringLiteral("console-connected"));
     dialog.resize(dialog.size() + QSize(240, 140));
     ok = Save(dialog, out, QStringLiteral("console-enlarged")) && ok;
+
+    // A real folder: the root with folders, files and names in Chinese, a file selected.
+    dialog.resize(dialog.minimumSize());
+    dialog.ShowFolder("/");
+    const CFolderModel* model = dialog.FolderModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->Item(row)->m_strName == "readme.txt")
+            dialog.FolderList()->SelectRow(row);
+    }
+    dialog.FolderList()->setFocus();
+    ok = Save(dialog, out, QStringLiteral("console-folder")) && ok;
     return ok;
 }
 
