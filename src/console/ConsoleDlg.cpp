@@ -136,12 +136,11 @@ void CConsoleDlg::ConnectAdminButtons()
         {IDC_DELETE_IP, &CAdminCommands::OnDeleteIp},
     };
     for (const auto& button : kButtons) {
-        const Handler handler = button.handler;
-        // The controls are read first, so the current password is the one in its box.
-        connect(Control<QPushButton>(button.id), &QPushButton::clicked, this, [this, handler] {
-            ReadControls();
-            (m_pAdmin->*handler)();
-        });
+        // The controls are read first, so the current password is the one in its box: slots
+        // run in the order they were connected.
+        QPushButton* pButton = Control<QPushButton>(button.id);
+        connect(pButton, &QPushButton::clicked, this, &CConsoleDlg::ReadControls);
+        connect(pButton, &QPushButton::clicked, m_pAdmin, button.handler);
     }
 }
 
