@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -148,6 +149,17 @@ int main(int argc, char** argv)
         if (curl.exitCode() != 0)
             std::fprintf(stderr, "folder: curl failed with %d\n", curl.exitCode());
     }
+    // Scrolling the big view: jumps across it, each painted, as a dragged scroll bar would.
+    QScrollBar* bar = dlg.FolderList()->verticalScrollBar();
+    QElapsedTimer scroll;
+    scroll.start();
+    constexpr int kFrames = 50;
+    for (int i = 1; i <= kFrames; ++i) {
+        bar->setValue(int(qint64(bar->maximum()) * ((i * 37) % kFrames) / kFrames));
+        dlg.FolderList()->viewport()->repaint();
+    }
+    std::fprintf(stderr, "show_100k: %.2f ms a scrolled frame\n",
+                 scroll.nsecsElapsed() / 1e6 / kFrames);
     std::printf("show_100k_ratio %.3f\n", Median(ours) / Median(curls));
     std::printf("show_100k_mem_mib %.1f\n", growth);
     std::fprintf(stderr, "show_100k: ours %.0f ms, curl %.0f ms (medians)\n", Median(ours),

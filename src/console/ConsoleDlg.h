@@ -57,6 +57,8 @@ public:
     bool ShowFolder(const QByteArray& path);
     // Appends a row for the entry; returns its index, or -1.
     int AddFolderItem(const FtpFileInfo& info);
+    // The record of the selected row of the folder view, or null.
+    const FolderItem* SelectedFolderItem() const;
     // The folder path as it is kept: forward slashes, no doubled or trailing slash, "/" root.
     static QByteArray NormaliseRemoteDir(const QByteArray& path);
 

@@ -80,9 +80,14 @@ int CConsoleDlg::AddFolderItem(const FtpFileInfo& info)
     return m_pFolderModel->Append(FolderItem::FromEntry(info, m_codec.Decode(info.m_szFullName)));
 }
 
+const FolderItem* CConsoleDlg::SelectedFolderItem() const
+{
+    return m_pFolderModel->Item(m_listFolder->SelectedRow());
+}
+
 void CConsoleDlg::OnDblclkFolderList()
 {
-    const FolderItem* item = m_pFolderModel->Item(m_listFolder->SelectedRow());
+    const FolderItem* item = SelectedFolderItem();
     if (!item)
         return;
     if (!item->IsFolder()) {
