@@ -223,11 +223,12 @@ void CSkinButton::leaveEvent(QEvent* event)
 
 void CSkinButton::mouseMoveEvent(QMouseEvent* event)
 {
-    // A move without a button held also lights the button when no enter came first (the
-    // button was enabled or moved under a resting mouse).
-    if (!m_bMouseOver && event->buttons() == Qt::NoButton &&
-        rect().contains(event->position().toPoint())) {
-        m_bMouseOver = true;
+    // The button holds the mouse from a press to the release and gets no leave meanwhile, so
+    // the pointer's place says whether it is over the button. A move also lights a button
+    // that got no enter (it was enabled or moved under a resting pointer).
+    const bool bOver = rect().contains(event->position().toPoint());
+    if (bOver != m_bMouseOver && (bOver || event->buttons() != Qt::NoButton)) {
+        m_bMouseOver = bOver;
         update();
     }
     QPushButton::mouseMoveEvent(event);

@@ -23,8 +23,9 @@ void CSkinItemDelegate::initStyleOption(QStyleOptionViewItem* option,
     if (!(option->state & QStyle::State_Selected))
         return;
     // Drawn as an unselected cell in fixed colours: styles that paint their own highlight
-    // (gradients, the desktop theme's, a paler one without focus) get no say.
-    option->state &= ~QStyle::State_Selected;
+    // (gradients, the desktop theme's, a paler one without focus) or tint the focused cell get
+    // no say. In a one-row selection the colours already mark the focused row.
+    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     option->backgroundBrush = QColor::fromRgb(kSelectedBackground);
     option->palette.setColor(QPalette::Text, QColor::fromRgb(kSelectedText));
     option->palette.setColor(QPalette::WindowText, QColor::fromRgb(kSelectedText));
