@@ -71,6 +71,26 @@ void CSkinHeaderCtrl::DrawFrame(QPainter& painter, int nFrame, const QRect& rect
     SkinStrip::DrawStretched(painter, rect, m_frames.at(nFrame), borders);
 }
 
+namespace {
+
+// The title's room inside a section: 5 pixels on the left, 2 on the right, and one more for
+// the pressed title's shift.
+constexpr int kTextLeft = 5;
+constexpr int kTextRight = 2;
+
+} // namespace
+
+QSize CSkinHeaderCtrl::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (HasSkin() && model() && orientation() == Qt::Horizontal) {
+        const QString title = model()->headerData(logicalIndex, orientation()).toString();
+        size.setWidth(qMax(size.width(),
+                           fontMetrics().horizontalAdvance(title) + kTextLeft + kTextRight + 1));
+    }
+    return size;
+}
+
 void CSkinHeaderCtrl::paintEvent(QPaintEvent* event)
 {
     if (!HasSkin() || orientation() != Qt::Horizontal) {
@@ -93,7 +113,7 @@ void CSkinHeaderCtrl::paintEvent(QPaintEvent* event)
         const int nFrame = FrameFor(logical);
         DrawFrame(painter, nFrame, rect);
 
-        QRect text = rect.adjusted(5, 0, -2, 0);
+        QRect text = rect.adjusted(kTextLeft, 0, -kTextRight, 0);
         if (nFrame == 2)
             text.translate(1, 1);
         const QString title =

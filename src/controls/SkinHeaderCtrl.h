@@ -37,6 +37,8 @@ public:
     QPoint HoverPoint() const { return m_ptHover; }
 
 protected:
+    // Wide enough for the whole title inside the margins the skin draws it with.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void sectionFrames();
     void bandRightOfTheLastSection();
     void longTitleStaysInItsSection();
+    void titleFitsAtItsSizeHint();
     void installKeepsTheHeaderSettings();
     void platformLookWithoutSkin();
     void selectedRowColours_data();
@@ -171,6 +172,21 @@ void TestSkinHeader::longTitleStaysInItsSection()
             QCOMPARE(At(shot, x, y), kFrameColours[0]);
     }
     QVERIFY(nInkFirst > 20);
+}
+
+void TestSkinHeader::titleFitsAtItsSizeHint()
+{
+    // Fitting a column to its title (the folder view fits its empty columns so) leaves the
+    // title whole: drawn the same as in a much wider column.
+    ListFixture f(false,
+                  {QString::fromUtf8("檔案名稱"), QStringLiteral("Size"), QStringLiteral("Time")});
+    const int hint = f.header->sectionSizeHint(0);
+    f.header->resizeSection(0, hint);
+    const QImage fitted = Shot(f.header->viewport());
+    f.header->resizeSection(0, hint + 200);
+    const QImage wide = Shot(f.header->viewport());
+    QCOMPARE(fitted.copy(0, 0, hint - 3, fitted.height()),
+             wide.copy(0, 0, hint - 3, wide.height()));
 }
 
 void TestSkinHeader::installKeepsTheHeaderSettings()
