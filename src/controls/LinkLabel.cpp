@@ -10,6 +10,9 @@ CLinkLabel::CLinkLabel(const QString& text, QWidget* parent, const QString& addr
     : QLabel(text, parent), m_strAddress(address)
 {
     setTextFormat(Qt::PlainText);
+    // From the top, as static text is laid out: a label only a little taller than its font
+    // would otherwise push the underline below its bottom edge.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setCursor(Qt::PointingHandCursor);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgb(kLinkColor));

@@ -1,4 +1,5 @@
 #include "LookFixture.h"
+#include "controls/DialogUnits.h"
 #include "controls/LinkLabel.h"
 
 #include <QDesktopServices>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void opensItsAddress_data();
     void opensItsAddress();
     void onlyTheLeftButtonOpens();
+    void looksLikeALink_data();
     void looksLikeALink();
     void keepsTheUnderlineWithANewFont();
 };
@@ -92,32 +94,46 @@ void TestLinkLabel::onlyTheLeftButtonOpens()
     QCOMPARE(label->Address(), QStringLiteral("https://larkspur.example/"));
 }
 
+void TestLinkLabel::looksLikeALink_data()
+{
+    QTest::addColumn<QFont>("dialogFont");
+    QTest::addColumn<int>("height");
+    QFont large = QApplication::font();
+    large.setPixelSize(20);
+    QTest::newRow("large, roomy") << large << 40;
+    // The main window's label: the dialog font, 10 dialog units high.
+    const QFont dialog = CDialogUnits::DialogFont();
+    QTest::newRow("as in the main window") << dialog << CDialogUnits(dialog).Y(10);
+}
+
 void TestLinkLabel::looksLikeALink()
 {
+    QFETCH(QFont, dialogFont);
+    QFETCH(int, height);
     Host host;
-    QFont dialogFont = host.font();
-    dialogFont.setPixelSize(20);
     host.setFont(dialogFont);
     auto* label = new CLinkLabel(QStringLiteral("Larkspur"), &host);
-    label->setGeometry(10, 10, 200, 30);
+    label->setGeometry(10, 10, 200, height);
     host.show();
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     // The dialog's font, same family and size, underlined.
     QVERIFY(label->font().underline());
-    QCOMPARE(label->font().pixelSize(), 20);
+    QCOMPARE(label->font().pixelSize(), dialogFont.pixelSize());
+    QCOMPARE(label->font().pointSize(), dialogFont.pointSize());
     QCOMPARE(label->font().family(), dialogFont.family());
     // Blue text on the window's white, with an underline: a row of pure blue wider than a
     // glyph's stroke.
     const QImage shot = Shot(&host);
     int nWidestRun = 0;
-    for (int y = 10; y < 40; ++y) {
+    for (int y = 10; y <= label->geometry().bottom(); ++y) {
         int run = 0;
         for (int x = 10; x < 210; ++x) {
             run = At(shot, x, y) == 0xFF0000FF ? run + 1 : 0;
             nWidestRun = qMax(nWidestRun, run);
         }
     }
-    QVERIFY2(nWidestRun > 40, qPrintable(QString::number(nWidestRun)));
+    const int textWidth = QFontMetrics(dialogFont).horizontalAdvance(QStringLiteral("Larkspur"));
+    QVERIFY2(nWidestRun > textWidth * 3 / 4, qPrintable(QString::number(nWidestRun)));
 }
 
 void TestLinkLabel::keepsTheUnderlineWithANewFont()
