@@ -72,6 +72,10 @@ private Q_SLOTS:
     void stateFrames_data();
     void stateFrames();
     void oneFrameForEveryState();
+    void stateImagesChosen_data();
+    void stateImagesChosen();
+    void edgesShiftAnImageWithoutPressedFrame();
+    void sizeToImage();
     void noSkinPaintsNothing();
     void imagesFollowTheSize();
     void captionCentredAndPushed();
@@ -160,6 +164,61 @@ void TestSkinButton::oneFrameForEveryState()
     Mouse::Release(f.button, f.Inside());
     f.button->setEnabled(false);
     QCOMPARE(f.Face(), kFrameColours[Normal]);
+}
+
+void TestSkinButton::stateImagesChosen_data()
+{
+    QTest::addColumn<QList<int>>("images"); // normal, pressed, disabled, hot
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("normal from frame 3") << QList<int>{3, 1, 2, 0} << Action::None << 3;
+    QTest::newRow("hot from frame 0") << QList<int>{3, 1, 2, 0} << Action::Hover << 0;
+    QTest::newRow("no hot image: normal") << QList<int>{0, 1, 2, -1} << Action::Hover << 0;
+    QTest::newRow("no pressed image: normal") << QList<int>{2, -1, 1, 3} << Action::Hold << 2;
+    QTest::newRow("no disabled image: normal") << QList<int>{0, 1, -1, 3} << Action::Disable << 0;
+    QTest::newRow("an index past the strip: normal")
+        << QList<int>{1, 1, 9, 3} << Action::Disable << 1;
+}
+
+void TestSkinButton::stateImagesChosen()
+{
+    QFETCH(QList<int>, images);
+    QFETCH(Action, action);
+    QFETCH(int, frame);
+    Fixture f;
+    f.button->SetStateImages(images[0], images[1], images[2], images[3]);
+    if (action == Action::Hover) {
+        Mouse::Move(f.button, f.Inside());
+    } else if (action == Action::Hold) {
+        Mouse::Move(f.button, f.Inside());
+        Mouse::Press(f.button, f.Inside());
+    } else if (action == Action::Disable) {
+        f.button->setEnabled(false);
+    }
+    QCOMPARE(f.Face(), kFrameColours[frame]);
+    if (action == Action::Hold)
+        Mouse::Release(f.button, f.Inside());
+}
+
+void TestSkinButton::edgesShiftAnImageWithoutPressedFrame()
+{
+    // One frame, so no pressed image: with edges the pressed button shows its image one pixel
+    // lower right, the key pixel moving from (0, 0) to (1, 1).
+    Fixture f(1, CSkinButton::SKIN_HOVER | CSkinButton::SKIN_THIN_BORDER);
+    QCOMPARE(At(Shot(&f.host), 21, 21), kFrameColours[Normal]);
+    Mouse::Move(f.button, f.Inside());
+    Mouse::Press(f.button, f.Inside());
+    QCOMPARE(At(Shot(&f.host), 21, 21), kWhite);
+    Mouse::Release(f.button, f.Inside());
+    QCOMPARE(At(Shot(&f.host), 21, 21), kFrameColours[Normal]);
+}
+
+void TestSkinButton::sizeToImage()
+{
+    Fixture f;
+    f.button->ModifySkinStyle(CSkinButton::SKIN_SIZE_TO_IMAGE, CSkinButton::SKIN_SIZE_TO_IMAGE);
+    QCOMPARE(f.button->size(), QSize(20, 10));
+    QCOMPARE(f.button->pos(), QPoint(20, 20));
 }
 
 void TestSkinButton::noSkinPaintsNothing()
