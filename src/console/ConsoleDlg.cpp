@@ -75,6 +75,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
             &CConsoleDlg::OnDisconnect);
     connect(Control<QPushButton>(IDC_SEND), &QPushButton::clicked, this, &CConsoleDlg::OnSend);
     ConnectAdminButtons();
+    ConnectTransferButtons();
     m_logBatchTimer.setSingleShot(true);
     m_logBatchTimer.setInterval(kLogBatchMs);
     connect(&m_logBatchTimer, &QTimer::timeout, this, &CConsoleDlg::OnLogBatchTimer);

@@ -15,6 +15,7 @@
 
 class CAdminCommands;
 class CColorListBox;
+struct TransferLogin;
 class CFolderModel;
 class CSkinListCtrl;
 struct FolderItem;
@@ -85,6 +86,8 @@ public Q_SLOTS:
     void OnNewFolder();
     void OnDeleteEntry();
     void OnDblclkFolderList();
+    void OnUpload();
+    void OnDownload();
 
 protected:
     // CFtpEventSink
@@ -107,6 +110,8 @@ private:
     bool RemoveTree(const QByteArray& name);
     // A file's double-click: the download command takes it over once transfers are wired.
     void DownloadEntry(const FolderItem& item);
+    void ConnectTransferButtons();
+    TransferLogin TransferAccount() const;
     void ConnectAdminButtons();
     void AppendLine(const QString& line, const QColor& color);
     void AppendLineUnguarded(const QString& line, const QColor& color);

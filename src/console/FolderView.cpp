@@ -112,11 +112,6 @@ void CConsoleDlg::OnDblclkFolderList()
         m_listFolder->SelectRow(row);
 }
 
-void CConsoleDlg::DownloadEntry(const FolderItem& item)
-{
-    Q_UNUSED(item);
-}
-
 void CConsoleDlg::OnRefresh()
 {
     QByteArray dir;

@@ -1,0 +1,164 @@
+// The main window's upload and download commands end to end against the demo server: the
+// buttons, the double-click on a file, and navigation when a folder is chosen.
+#include "DemoServer.h"
+#include "FolderHelpers.h"
+#include "ModalReply.h"
+#include "console/ConsoleDlg.h"
+#include "res/ControlIds.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace FolderHelpers;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Transfer-demo-7");
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the file dialog with a path, and every message box after it with OK, noting texts.
+struct Answers
+{
+    explicit Answers(const QString& path)
+    {
+        file = ModalReply::Next<QFileDialog>(
+            [path](QFileDialog& dialog) {
+                // Typed as a whole path: the dialog's own folder loads asynchronously, and a
+                // bare name could be looked up in the folder it showed before.
+                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (name)
+                    name->setText(path);
+                else
+                    dialog.selectFile(path);
+                static_cast<QDialog&>(dialog).accept();
+            },
+            10000);
+        box = ModalReply::Next<QMessageBox>(
+            [this](QMessageBox& message) {
+                texts.append(message.text());
+                message.buttons().value(0)->click();
+            },
+            20000);
+    }
+    std::unique_ptr<ModalReply> file;
+    std::unique_ptr<ModalReply> box;
+    QStringList texts;
+};
+
+} // namespace
+
+class TestConsoleTransfers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void downloadButton();
+    void doubleClickDownloads();
+    void downloadOnFolderNavigates();
+    void uploadShowsTheFolderAgain();
+
+private:
+    std::unique_ptr<CDemoServer> m_pServer;
+    std::unique_ptr<CConsoleDlg> m_pDlg;
+    std::unique_ptr<QTemporaryDir> m_pLocal;
+};
+
+void TestConsoleTransfers::init()
+{
+    m_pServer = std::make_unique<CDemoServer>(qEnvironmentVariable("COPPICE_SOURCE_DIR"));
+    const QDir root(m_pServer->RootDir());
+    QVERIFY(WriteFile(root.filePath(QStringLiteral("遠端 檔.bin")), QByteArray(70000, 'r')));
+    QVERIFY(WriteFile(root.filePath(QStringLiteral("pub/inner.txt")), "inner\n"));
+    QString error;
+    QVERIFY2(m_pServer->Start(kPassword, &error), qPrintable(error));
+    m_pLocal = std::make_unique<QTemporaryDir>();
+
+    m_pDlg = std::make_unique<CConsoleDlg>();
+    m_pDlg->m_ftp.SetTimeout(5000);
+    m_pDlg->show();
+    m_pDlg->Control<QLineEdit>(IDC_HOST)->setText(
+        QStringLiteral("%1:%2").arg(m_pServer->Host()).arg(m_pServer->Port()));
+    m_pDlg->Control<QLineEdit>(IDC_USER_NAME)->setText(QStringLiteral("admin"));
+    m_pDlg->Control<QLineEdit>(IDC_PASSWORD)->setText(kPassword);
+    m_pDlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+    m_pDlg->Control<QPushButton>(IDC_CONNECT)->click();
+    QVERIFY(m_pDlg->m_ftp.IsLoggedIn());
+}
+
+void TestConsoleTransfers::cleanup()
+{
+    m_pDlg.reset();
+    m_pServer.reset();
+    m_pLocal.reset();
+}
+
+void TestConsoleTransfers::downloadButton()
+{
+    const QString local = m_pLocal->filePath(QStringLiteral("saved.bin"));
+    Select(*m_pDlg, QStringLiteral("遠端 檔.bin"));
+    Answers answers(local);
+    m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
+    QVERIFY(answers.file->Answered());
+    QCOMPARE(answers.texts, QStringList{QStringLiteral("檔案下載完成")});
+    QCOMPARE(ReadFile(local), QByteArray(70000, 'r'));
+}
+
+void TestConsoleTransfers::doubleClickDownloads()
+{
+    const QString local = m_pLocal->filePath(QStringLiteral("clicked.bin"));
+    Answers answers(local);
+    DoubleClick(*m_pDlg, QStringLiteral("遠端 檔.bin"));
+    QCOMPARE(answers.texts, QStringList{QStringLiteral("檔案下載完成")});
+    QCOMPARE(ReadFile(local).size(), 70000);
+}
+
+void TestConsoleTransfers::downloadOnFolderNavigates()
+{
+    Select(*m_pDlg, QStringLiteral("pub"));
+    auto noDialog = ModalReply::Next<QFileDialog>([](QFileDialog& d) { d.reject(); }, 300);
+    m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
+    QCOMPARE(m_pDlg->m_strRemoteDir, QByteArray("/pub"));
+    QVERIFY(Names(*m_pDlg).contains(QStringLiteral("inner.txt")));
+    QTest::qWait(350);
+    QVERIFY(!noDialog->Answered());
+}
+
+void TestConsoleTransfers::uploadShowsTheFolderAgain()
+{
+    DoubleClick(*m_pDlg, QStringLiteral("pub"));
+    QCOMPARE(m_pDlg->m_strRemoteDir, QByteArray("/pub"));
+    const QString local = m_pLocal->filePath(QStringLiteral("上傳.txt"));
+    QVERIFY(WriteFile(local, "uploaded\n"));
+    Answers answers(local);
+    m_pDlg->Control<QPushButton>(IDC_UPLOAD)->click();
+    QCOMPARE(answers.texts, QStringList{QStringLiteral("檔案上傳完成！")});
+    QCOMPARE(ReadFile(QDir(m_pServer->RootDir()).filePath(QStringLiteral("pub/上傳.txt"))),
+             QByteArray("uploaded\n"));
+    QVERIFY(Names(*m_pDlg).contains(QStringLiteral("上傳.txt")));
+}
+
+QTEST_MAIN(TestConsoleTransfers)
+#include "tst_console_transfers.moc"
