@@ -11,6 +11,7 @@ packages=(
     fonts-arphic-uming fonts-noto-cjk xvfb xauth
     dbus dbus-x11 gnome-keyring libsecret-tools
     clang libclang-rt-14-dev
+    desktop-file-utils
 )
 
 missing=()

@@ -9,6 +9,9 @@
 #include "console/FolderModel.h"
 #include "console/HostPort.h"
 #include "controls/ColorListBox.h"
+#include "controls/LinkLabel.h"
+#include "controls/RoundGroupBox.h"
+#include "controls/SkinButton.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +72,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     m_nPassiveMode = stored.nPassiveMode;
     WriteControls();
     SetupFolderList();
+    SkinButtons();
 
     connect(Control<QPushButton>(IDC_CONNECT), &QPushButton::clicked, this,
             &CConsoleDlg::OnConnect);
@@ -100,8 +105,43 @@ const LayoutTableRow* CConsoleDlg::GetLayoutTable() const
     return ConsoleTemplate::LayoutTable();
 }
 
+// The push buttons' look, in the order the window has always set them up.
+void CConsoleDlg::SkinButtons()
+{
+    static const int kButtons[] = {
+        IDC_CHANGE_PASSWORD, IDC_NEW_FOLDER, IDC_LIST_USERS, IDC_LIST_IPS,     IDC_KICK_USER,
+        IDC_REFRESH,         IDC_UPLOAD,     IDC_DOWNLOAD,   IDC_DISCONNECT,   IDC_USER_PROPERTIES,
+        IDC_DELETE_USER,     IDC_DELETE_IP,  IDC_CONNECT,    IDC_ADD_USER,     IDC_ADD_IP,
+        IDC_LIST_ONLINE,     IDC_EDIT_USER,  IDC_SEND,       IDC_DELETE_ENTRY,
+    };
+    const QImage strip = Artwork::ButtonStrip();
+    for (int id : kButtons) {
+        auto* button = Control<CSkinButton>(id);
+        button->LoadSkin(strip, 4, 6, 6, 6, 6);
+        button->SetSkinTextColor(QColor(0, 0, 0));
+        button->ModifySkinStyle(CSkinButton::SKIN_HOVER, 0);
+    }
+}
+
 QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* parent)
 {
+    const QString caption = control.caption && *control.caption
+                                ? QCoreApplication::translate("CConsoleDlg", control.caption)
+                                : QString();
+    switch (control.kind) {
+    case ControlKind::GroupBox:
+        return new CRoundGroupBox(caption, parent);
+    case ControlKind::Button:
+    case ControlKind::DefaultButton: {
+        auto* button = new CSkinButton(caption, parent);
+        button->setDefault(control.kind == ControlKind::DefaultButton);
+        return button;
+    }
+    default:
+        break;
+    }
+    if (control.id == IDC_MAKER_LINK)
+        return new CLinkLabel(caption, parent); // opens the maker's site
     if (control.id == IDC_LOG) {
         m_listLog = new CColorListBox(parent);
         return m_listLog;

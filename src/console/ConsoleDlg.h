@@ -105,6 +105,7 @@ protected:
 private:
     QWidget* CreateControl(const DialogControl& control, QWidget* parent);
     void SetupFolderList();
+    void SkinButtons();
     void OnFolderListReturn();
     void OnFolderListDelete();
     bool RemoveTree(const QByteArray& name);

@@ -1,5 +1,9 @@
 #include "controls/SkinListCtrl.h"
 
+#include "app/Artwork.h"
+#include "controls/SkinHeaderCtrl.h"
+#include "controls/SkinItemDelegate.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -80,4 +84,13 @@ void CSkinListCtrl::keyPressEvent(QKeyEvent* event)
     default:
         QTreeView::keyPressEvent(event);
     }
+}
+
+void CSkinListCtrl::SetSkin(bool bOn)
+{
+    if (bOn && !m_bSkinOn) {
+        CSkinHeaderCtrl::Install(this, Artwork::HeaderStrip());
+        CSkinItemDelegate::Apply(this);
+    }
+    m_bSkinOn = m_bSkinOn || bOn;
 }

@@ -14,7 +14,8 @@ public:
     explicit CSkinListCtrl(QWidget* parent = nullptr);
 
     // The painted look is switched on here; until it comes, the platform look is kept.
-    void SetSkin(bool bOn) { m_bSkinOn = bOn; }
+    // Installs the skinned header and the selection colours; switching off is not supported.
+    void SetSkin(bool bOn);
     bool IsSkinOn() const { return m_bSkinOn; }
 
     // Fits every column to the wider of its contents and its title, at least 10 pixels.
