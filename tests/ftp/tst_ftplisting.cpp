@@ -1,4 +1,5 @@
 // Data connections, listings and the recursive removal, on the wire against a scripted server.
+#include "ClosedPort.h"
 #include "ScriptedSession.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,9 @@ private Q_SLOTS:
     void pasvInvalid_data();
     void pasvInvalid();
     void silentDataConnectionTimesOut();
+    void dataPortRefuses();
+    void closeWith421AtEveryStep_data();
+    void closeWith421AtEveryStep();
     void activeServerNeverConnects();
     void activeServerConnectsEarly();
     void serverClosesMidListing();
@@ -227,6 +231,72 @@ void TestFtpListing::silentDataConnectionTimesOut()
     QVERIFY(s.sink.Errors().contains("Data connection timed out"));
     QCOMPARE(Names(s.client), QByteArrayList{"a"});
     QCOMPARE(s.sink.Events().last(), QByteArray("R:426 aborted"));
+}
+
+void TestFtpListing::dataPortRefuses()
+{
+    ClosedPort closed;
+    const int port = closed.port();
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expect("PASV");
+    s.server.reply("227 Entering Passive Mode (127,0,0,1," + QByteArray::number(port / 256) + ',' +
+                   QByteArray::number(port % 256) + ").");
+    s.server.expect("NOOP").reply("200 ok");
+    QVERIFY(s.Login());
+    QVERIFY(!s.client.List());
+    QCOMPARE(s.sink.Errors(), QByteArrayList{"Failed to create data connection"});
+    QCOMPARE(s.client.SendRaw("NOOP"), 200);
+}
+
+// A server may give up with 421 and close at any step of a connect and listing: the session
+// ends once, nothing hangs, and the client is ready for a new login.
+void TestFtpListing::closeWith421AtEveryStep_data()
+{
+    QTest::addColumn<int>("step");
+    const char* const steps[] = {"greeting", "USER", "PASS", "SYST",
+                                 "TYPE",     "PASV", "LIST", "data"};
+    for (int i = 0; i < int(std::size(steps)); ++i)
+        QTest::newRow(steps[i]) << i;
+}
+
+void TestFtpListing::closeWith421AtEveryStep()
+{
+    QFETCH(int, step);
+    ScriptedSession s(2000);
+    const QList<QPair<QByteArray, QByteArray>> dialogue = {
+        {"", "220 Ready"},         {"USER bob", "331 pw"}, {"PASS pw", "230 ok"},
+        {"SYST", "215 UNIX"},      {"TYPE A", "200 ok"},   {"PASV", ""},
+        {"LIST", "150 here it is"}};
+    for (int i = 0; i < int(dialogue.size()) && i <= step; ++i) {
+        if (!dialogue[i].first.isEmpty())
+            s.server.expect(dialogue[i].first);
+        if (i == step) {
+            s.server.reply("421 Service not available, closing control connection.");
+            s.server.closeControl();
+            break;
+        }
+        if (dialogue[i].first == "PASV")
+            s.server.replyPasv();
+        else
+            s.server.reply(dialogue[i].second);
+    }
+    if (step == int(dialogue.size())) // mid-listing
+        s.server.acceptData().sendData(FileLine("a")).delay(50).closeControl();
+    QVERIFY(s.server.start());
+    QElapsedTimer timer;
+    timer.start();
+    const bool loggedIn =
+        s.client.Login("127.0.0.1", QByteArray("bob"), QByteArray("pw"), s.server.port(), true);
+    if (loggedIn)
+        s.client.List();
+    QVERIFY(timer.elapsed() < 5000);
+    // A close that follows a complete reply is noticed once the client is idle again.
+    QTRY_VERIFY_WITH_TIMEOUT(!s.client.IsLoggedIn(), 2000);
+    QVERIFY(s.sink.Events().count("R:Connection with server closed.") <= 1);
+    QVERIFY(s.sink.Events().count("disconnected") <= 1);
+    QCOMPARE(s.sink.Events().count("connected"), step >= 3 ? 1 : 0); // 230 came before SYST
+    QCOMPARE(s.client.SendRaw("NOOP"), 0); // not connected, nothing hangs
 }
 
 void TestFtpListing::activeServerNeverConnects()
