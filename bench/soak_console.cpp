@@ -1,25 +1,37 @@
-// Soak: sessions of connect, list, administer and change folders against the demo server, for a
-// while, with the server stopped and started again at random moments. Nothing may hang past
-// its deadline and memory must not grow. Prints soak_rounds, soak_failures and
-// soak_rss_growth_mib.
+// Soak: the main window, driven as a user would, against the demo server for a while: connect,
+// list, administer, make and remove a folder, download and upload a file, disconnect. In a
+// quarter of the rounds the server is stopped or killed at a random moment and started again.
+// Nothing may hang past its deadline, no file may be lost or left half-written, and memory
+// must not grow. Prints soak_rounds, soak_failures and soak_rss_growth_mib.
 #include "DemoServer.h"
-#include "ftp/FtpClient.h"
-#include "ftp/FtpFileInfo.h"
+#include "FolderHelpers.h"
+#include "SoakUser.h"
+#include "console/ConsoleDlg.h"
+#include "res/ControlIds.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
 constexpr int kTimeoutMs = 2000;
-// The longest a round may take: a handful of operations, each bounded by the client's deadline.
-constexpr qint64 kRoundLimitMs = 20 * kTimeoutMs;
+// The longest a round may take: a dozen operations, each bounded by its deadline.
+constexpr qint64 kRoundLimitMs = 30 * kTimeoutMs;
+const QByteArray kOldTarget = "the previous download";
 
 double RssMib()
 {
@@ -33,22 +45,107 @@ double RssMib()
     return 0;
 }
 
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray Content(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator rng(7);
+    for (char& c : bytes)
+        c = char(rng.bounded(256));
+    return bytes;
+}
+
+void Click(CConsoleDlg& dlg, int id)
+{
+    auto* button = dlg.Control<QPushButton>(id);
+    if (button->isEnabled())
+        button->click();
+}
+
+// Ends the run with a failure when a round stops making progress: a hang cannot be waited out.
+class Watchdog
+{
+public:
+    Watchdog()
+        : m_thread([this] {
+              while (!m_bStop) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                  const auto since = std::chrono::steady_clock::now() - m_roundStart.load();
+                  if (since > std::chrono::milliseconds(2 * kRoundLimitMs)) {
+                      std::fprintf(stderr, "soak: round %d hangs\n", m_nRound.load());
+                      std::printf("soak_rounds %d\nsoak_failures 1\nsoak_rss_growth_mib 0\n",
+                                  m_nRound.load());
+                      std::fflush(nullptr);
+                      std::_Exit(1);
+                  }
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        m_bStop = true;
+        m_thread.join();
+    }
+    void RoundStarts(int round)
+    {
+        m_nRound = round;
+        m_roundStart = std::chrono::steady_clock::now();
+    }
+
+private:
+    std::atomic<bool> m_bStop{false};
+    std::atomic<int> m_nRound{0};
+    std::atomic<std::chrono::steady_clock::time_point> m_roundStart{
+        std::chrono::steady_clock::now()};
+    std::thread m_thread;
+};
+
 } // namespace
+
+// The offscreen platform says so for every dialog; it means nothing here.
+QtMessageHandler g_fnPreviousHandler = nullptr;
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.contains(QLatin1String("propagateSizeHints")) && g_fnPreviousHandler)
+        g_fnPreviousHandler(type, context, message);
+}
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    g_fnPreviousHandler = qInstallMessageHandler(QuietHandler);
+    QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 180;
     const QString source =
         qEnvironmentVariable("COPPICE_SOURCE_DIR", QStringLiteral(COPPICE_SOURCE));
     const QString password =
         QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral("-Soak");
+    const QByteArray remoteContent = Content(2 * 1048576);
+    const QByteArray uploadContent = Content(1048576 + 17);
     QRandomGenerator rng(12345);
 
     std::unique_ptr<CDemoServer> server;
     auto startServer = [&] {
         server = std::make_unique<CDemoServer>(source);
+        WriteFile(QDir(server->RootDir()).filePath(QStringLiteral("soak.bin")), remoteContent);
         QString error;
         if (!server->Start(password, &error)) {
             std::fprintf(stderr, "soak: the demo server did not start: %s\n", qPrintable(error));
@@ -56,58 +153,104 @@ int main(int argc, char** argv)
         }
     };
 
-    CFtpClient client;
-    client.SetTimeout(kTimeoutMs);
+    QTemporaryDir local;
+    const QString target = local.filePath(QStringLiteral("soak.bin"));
+    const QString upload = local.filePath(QStringLiteral("up.bin"));
+    WriteFile(upload, uploadContent);
+
+    CConsoleDlg dlg;
+    dlg.m_ftp.SetTimeout(kTimeoutMs);
+    dlg.show();
+    SoakUser user;
+    user.m_strDownloadPath = target;
+    user.m_strUploadPath = upload;
+    Watchdog watchdog;
+
     int rounds = 0;
     int failures = 0;
+    int downloads = 0;
+    int uploads = 0;
+    int stops = 0;
     double rssAtWarmUp = 0;
+    const auto fail = [&](const char* what) {
+        ++failures;
+        std::fprintf(stderr, "soak: round %d: %s\n", rounds, what);
+    };
+    qint64 lastRoundMs = 1000; // a kill lands somewhere inside a round like the one before
     QElapsedTimer total;
     total.start();
     while (total.elapsed() < seconds * 1000LL) {
+        watchdog.RoundStarts(rounds);
         if (!server)
             startServer();
         if (!server)
             return 1;
-        // Now and then the server goes away in the middle of whatever the client is doing.
+        // Now and then the server goes away in the middle of whatever the window is doing.
         QTimer killer;
         killer.setSingleShot(true);
-        QObject::connect(&killer, &QTimer::timeout, [&] { server.reset(); });
+        QObject::connect(&killer, &QTimer::timeout, [&] {
+            ++stops;
+            if (rng.bounded(2) == 0)
+                server->Kill();
+            server.reset();
+        });
         if (rng.bounded(4) == 0)
-            killer.start(rng.bounded(0, 400));
+            killer.start(rng.bounded(0, int(qMax<qint64>(lastRoundMs, 50))));
+        WriteFile(target, kOldTarget);
+        user.m_strFolderName = QStringLiteral("soak-%1").arg(rounds);
 
         QElapsedTimer round;
         round.start();
-        const quint16 port = server ? server->Port() : 1;
-        if (client.Login(QStringLiteral("127.0.0.1"), QByteArray("admin"), password.toUtf8(), port,
-                         rng.bounded(2) == 0)) {
-            const QByteArray folder = "soak-" + QByteArray::number(rounds);
-            client.List();
-            FtpFileInfo info;
-            while (client.NextEntry(info)) {
-            }
-            client.SendRaw("SITE WHO");
-            client.SendRaw("SITE LISTUSER");
-            client.SendRaw("SITE ADDIP 10.9.8.7");
-            client.SendRaw("SITE DELIP 10.9.8.7");
-            if (client.MakeDir(folder) && client.ChangeDir(folder)) {
-                client.ChangeDir("/");
-                client.RemoveDir(folder, true);
-            }
-            client.Logout();
+        dlg.Control<QLineEdit>(IDC_HOST)->setText(
+            QStringLiteral("127.0.0.1:%1").arg(server ? server->Port() : 1));
+        dlg.Control<QLineEdit>(IDC_USER_NAME)->setText(QStringLiteral("admin"));
+        dlg.Control<QLineEdit>(IDC_PASSWORD)->setText(password);
+        dlg.Control<QCheckBox>(IDC_PASSIVE)->setChecked(rng.bounded(2) == 0);
+        Click(dlg, IDC_CONNECT);
+        for (int id : {IDC_REFRESH, IDC_LIST_USERS, IDC_LIST_ONLINE, IDC_ADD_IP, IDC_LIST_IPS,
+                       IDC_DELETE_IP, IDC_NEW_FOLDER})
+            Click(dlg, id);
+        if (FolderHelpers::Names(dlg).contains(user.m_strFolderName)) {
+            FolderHelpers::Select(dlg, user.m_strFolderName);
+            Click(dlg, IDC_DELETE_ENTRY);
         }
+        user.TakeMessages();
+        if (FolderHelpers::Names(dlg).contains(QStringLiteral("soak.bin"))) {
+            FolderHelpers::Select(dlg, QStringLiteral("soak.bin"));
+            Click(dlg, IDC_DOWNLOAD);
+        }
+        const bool downloaded = user.TakeMessages().contains(QStringLiteral("檔案下載完成"));
+        Click(dlg, IDC_UPLOAD);
+        const bool uploaded = user.TakeMessages().contains(QStringLiteral("檔案上傳完成！"));
+        const QString uploadedPath =
+            server ? QDir(server->RootDir()).filePath(QStringLiteral("up.bin")) : QString();
+        Click(dlg, IDC_DISCONNECT);
         killer.stop();
         // Let a close that arrived after the last reply be handled before the next round.
         QCoreApplication::processEvents();
-        if (round.elapsed() > kRoundLimitMs) {
-            ++failures;
-            std::fprintf(stderr, "soak: round %d took %lld ms\n", rounds,
-                         static_cast<long long>(round.elapsed()));
-        }
+
+        if (round.elapsed() > kRoundLimitMs)
+            fail(qPrintable(QStringLiteral("took %1 ms").arg(round.elapsed())));
+        lastRoundMs = round.elapsed();
+        downloads += downloaded;
+        uploads += uploaded;
+        const QByteArray got = ReadFile(target);
+        if (got != (downloaded ? remoteContent : kOldTarget) &&
+            !(got == remoteContent && !downloaded && !server))
+            fail("the download target is neither the old file nor the whole new one");
+        if (ReadFile(upload) != uploadContent)
+            fail("the upload's source changed");
+        if (QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size() != 2)
+            fail("a temporary file was left behind");
+        if (uploaded && server && ReadFile(uploadedPath) != uploadContent)
+            fail("an upload was reported as done but the server holds something else");
         ++rounds;
         if (rounds == 20)
             rssAtWarmUp = RssMib();
     }
     const double growth = rssAtWarmUp > 0 ? RssMib() - rssAtWarmUp : 0;
+    std::fprintf(stderr, "soak: %d downloads and %d uploads done, the server stopped %d times\n",
+                 downloads, uploads, stops);
     std::printf("soak_rounds %d\n", rounds);
     std::printf("soak_failures %d\n", failures);
     std::printf("soak_rss_growth_mib %.1f\n", growth);

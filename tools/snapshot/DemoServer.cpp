@@ -20,6 +20,12 @@ CDemoServer::~CDemoServer()
     }
 }
 
+void CDemoServer::Kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(3000);
+}
+
 bool CDemoServer::Start(const QString& adminPassword, QString* error)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -15,6 +15,8 @@ public:
     // "utf-8" (the default) or "cp950": how names and replies go on the wire. Before Start().
     void SetEncoding(const QString& encoding) { m_strEncoding = encoding; }
     bool Start(const QString& adminPassword, QString* error = nullptr);
+    // Ends the server at once, without the goodbye a stop gives its sessions.
+    void Kill();
     QString Host() const { return m_strHost; }
     quint16 Port() const { return m_nPort; }
     // The folder the server serves, for laying out sample files before Start().
