@@ -1,6 +1,7 @@
 // Figures of the folder view: showing a 100,000-entry folder (list, fill, sort, view ready to
 // paint) against curl's listing of the same folder from the same server, and the resident
 // memory that showing it takes.
+#include "BenchPeer.h"
 #include "PyFtpServer.h"
 #include "console/ConsoleDlg.h"
 #include "console/FolderModel.h"
@@ -30,12 +31,6 @@
 namespace {
 
 constexpr int kEntries = 100'000;
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double ResidentMiB()
 {
@@ -92,20 +87,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "folder: cannot create the folder\n");
         return 1;
     }
-    const QString password = QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QString password = BenchPeer::FreshPassword();
     PyFtpServer server;
     if (!server.Start(root.path(), QStringLiteral("bench"), password)) {
         std::fprintf(stderr, "folder: %s\n", qPrintable(server.Error()));
         return 1;
     }
-    // curl reads the credentials from a netrc file, so they are not in its arguments.
-    const QString netrc = root.filePath(QStringLiteral("netrc"));
-    {
-        QFile f(netrc);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        f.write("machine 127.0.0.1 login bench password " + password.toUtf8() + "\n");
-    }
+    const BenchPeer curl(root.path(), QStringLiteral("bench"), password);
+    if (!curl.Ok())
+        return 1;
     const QString url = QStringLiteral("ftp://127.0.0.1:%1/folder/").arg(server.Port());
 
     CConsoleDlg dlg;
@@ -139,15 +129,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "folder: shown %d with %d rows\n", int(shown),
                          dlg.FolderModel()->rowCount());
 
-        timer.restart();
-        QProcess curl;
-        curl.start(QStringLiteral("curl"),
-                   {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("--netrc-file"), netrc, url});
-        curl.waitForFinished(120000);
-        curls.push_back(timer.nsecsElapsed() / 1e6);
-        if (curl.exitCode() != 0)
-            std::fprintf(stderr, "folder: curl failed with %d\n", curl.exitCode());
+        curls.push_back(
+            curl.Run({QStringLiteral("-o"), QStringLiteral("/dev/null"), url}, "folder"));
     }
     // Scrolling the big view: jumps across it, each painted, as a dragged scroll bar would.
     QScrollBar* bar = dlg.FolderList()->verticalScrollBar();
@@ -160,9 +143,9 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "show_100k: %.2f ms a scrolled frame\n",
                  scroll.nsecsElapsed() / 1e6 / kFrames);
-    std::printf("show_100k_ratio %.3f\n", Median(ours) / Median(curls));
+    std::printf("show_100k_ratio %.3f\n", BenchPeer::Median(ours) / BenchPeer::Median(curls));
     std::printf("show_100k_mem_mib %.1f\n", growth);
-    std::fprintf(stderr, "show_100k: ours %.0f ms, curl %.0f ms (medians)\n", Median(ours),
-                 Median(curls));
+    std::fprintf(stderr, "show_100k: ours %.0f ms, curl %.0f ms (medians)\n",
+                 BenchPeer::Median(ours), BenchPeer::Median(curls));
     return 0;
 }

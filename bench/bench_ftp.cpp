@@ -1,5 +1,6 @@
 // Figures of the FTP library: listing a large folder against curl, the CPU a waiting client
 // burns, and the listing parser's throughput.
+#include "BenchPeer.h"
 #include "PyFtpServer.h"
 #include "ScriptedFtpServer.h"
 #include "ftp/FtpClient.h"
@@ -22,12 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double CpuMs()
 {
@@ -121,20 +116,15 @@ void ListRatio()
         std::fprintf(stderr, "list: cannot create the folder\n");
         return;
     }
-    const QString password = QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QString password = BenchPeer::FreshPassword();
     PyFtpServer server;
     if (!server.Start(root.path(), QStringLiteral("bench"), password)) {
         std::fprintf(stderr, "list: %s\n", qPrintable(server.Error()));
         return;
     }
-    // curl reads the credentials from a netrc file, so they are not in its arguments.
-    const QString netrc = root.filePath(QStringLiteral("netrc"));
-    {
-        QFile f(netrc);
-        if (!f.open(QIODevice::WriteOnly))
-            return;
-        f.write("machine 127.0.0.1 login bench password " + password.toUtf8() + "\n");
-    }
+    const BenchPeer curl(root.path(), QStringLiteral("bench"), password);
+    if (!curl.Ok())
+        return;
     const QString url = QStringLiteral("ftp://127.0.0.1:%1/folder/").arg(server.Port());
 
     CFtpClient client;
@@ -161,19 +151,11 @@ void ListRatio()
         if (count != kEntries)
             std::fprintf(stderr, "list: got %d entries\n", count);
 
-        timer.restart();
-        QProcess curl;
-        curl.start(QStringLiteral("curl"),
-                   {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                    QStringLiteral("--netrc-file"), netrc, url});
-        curl.waitForFinished(120000);
-        curls.push_back(timer.nsecsElapsed() / 1e6);
-        if (curl.exitCode() != 0)
-            std::fprintf(stderr, "list: curl failed with %d\n", curl.exitCode());
+        curls.push_back(curl.Run({QStringLiteral("-o"), QStringLiteral("/dev/null"), url}, "list"));
     }
-    std::printf("list_100k_ratio %.3f\n", Median(ours) / Median(curls));
-    std::fprintf(stderr, "list_100k: ours %.0f ms, curl %.0f ms (medians)\n", Median(ours),
-                 Median(curls));
+    std::printf("list_100k_ratio %.3f\n", BenchPeer::Median(ours) / BenchPeer::Median(curls));
+    std::fprintf(stderr, "list_100k: ours %.0f ms, curl %.0f ms (medians)\n",
+                 BenchPeer::Median(ours), BenchPeer::Median(curls));
 }
 
 } // namespace

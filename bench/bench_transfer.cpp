@@ -2,6 +2,7 @@
 // line tool on the same pyftpdlib server, and the engine's peak memory during the download.
 // COPPICE_BENCH_TRANSFER_MIB and COPPICE_BENCH_TRANSFER_ROUNDS change the file size and the
 // number of rounds (for a by-hand check of large files).
+#include "BenchPeer.h"
 #include "PyFtpServer.h"
 #include "transfer/TransferDisplay.h"
 #include "transfer/TransferEngine.h"
@@ -23,12 +24,6 @@
 #include <vector>
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double PeakMiB()
 {
@@ -75,7 +70,6 @@ struct Setup
 {
     quint16 nPort;
     QString strPassword;
-    QString strNetrc;
 };
 
 // Seconds for one transfer by the engine; negative on failure.
@@ -108,24 +102,16 @@ double RunEngine(const Setup& setup, bool bDownload, const QString& strLocal)
     return s;
 }
 
-double RunCurl(const Setup& setup, bool bDownload, const QString& strLocal)
+double RunCurl(const BenchPeer& curl, const Setup& setup, bool bDownload, const QString& strLocal)
 {
     const QString url = QStringLiteral("ftp://127.0.0.1:") + QString::number(setup.nPort) +
                         QStringLiteral("/%2F") +
                         (bDownload ? QStringLiteral("big.bin") : QStringLiteral("up.bin"));
-    QStringList args{QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--netrc-file"),
-                     setup.strNetrc};
-    args << (bDownload ? QStringLiteral("-o") : QStringLiteral("-T")) << strLocal << url;
-    QElapsedTimer timer;
-    timer.start();
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), args);
-    curl.waitForFinished(-1);
-    const double s = timer.nsecsElapsed() / 1e9;
-    if (curl.exitCode() != 0) {
-        std::fprintf(stderr, "transfer: curl failed with %d\n", curl.exitCode());
+    const double ms = curl.Run(
+        {bDownload ? QStringLiteral("-o") : QStringLiteral("-T"), strLocal, url}, "transfer");
+    if (ms < 0)
         return -1;
-    }
+    const double s = ms / 1000;
     std::fprintf(stderr, "transfer: curl %s %.2f s\n", bDownload ? "download" : "upload", s);
     return s;
 }
@@ -160,14 +146,10 @@ int main(int argc, char** argv)
         }
     }
     Setup setup;
-    setup.strPassword = QString::number(QRandomGenerator::system()->generate64(), 36);
-    setup.strNetrc = local.filePath(QStringLiteral("netrc"));
-    {
-        QFile netrc(setup.strNetrc);
-        if (!netrc.open(QIODevice::WriteOnly))
-            return 1;
-        netrc.write("machine 127.0.0.1 login bench password " + setup.strPassword.toUtf8() + "\n");
-    }
+    setup.strPassword = BenchPeer::FreshPassword();
+    const BenchPeer curl(local.path(), QStringLiteral("bench"), setup.strPassword);
+    if (!curl.Ok())
+        return 1;
     PyFtpServer server;
     if (!server.Start(root.path(), QStringLiteral("bench"), setup.strPassword)) {
         std::fprintf(stderr, "transfer: %s\n", qPrintable(server.Error()));
@@ -184,7 +166,7 @@ int main(int argc, char** argv)
             if ((round + turn) % 2 == 0)
                 ours.push_back(RunEngine(setup, true, target));
             else
-                curls.push_back(RunCurl(setup, true, target));
+                curls.push_back(RunCurl(curl, setup, true, target));
             if (QFileInfo(target).size() != nBytes)
                 std::fprintf(stderr, "transfer: downloaded %lld bytes of %lld\n",
                              static_cast<long long>(QFileInfo(target).size()),
@@ -193,7 +175,7 @@ int main(int argc, char** argv)
     }
     QFile::remove(target);
     const double peak = PeakMiB(); // nothing before the downloads held much memory
-    std::printf("download_1g_ratio %.3f\n", Median(curls) / Median(ours));
+    std::printf("download_1g_ratio %.3f\n", BenchPeer::Median(curls) / BenchPeer::Median(ours));
     std::printf("download_1g_peak_mib %.1f\n", peak);
 
     const QString source = local.filePath(QStringLiteral("up-source.bin"));
@@ -205,10 +187,10 @@ int main(int argc, char** argv)
             if ((round + turn) % 2 == 0)
                 ours.push_back(RunEngine(setup, false, source));
             else
-                curls.push_back(RunCurl(setup, false, source));
+                curls.push_back(RunCurl(curl, setup, false, source));
         }
     }
     QFile::remove(root.filePath(QStringLiteral("up.bin")));
-    std::printf("upload_1g_ratio %.3f\n", Median(curls) / Median(ours));
+    std::printf("upload_1g_ratio %.3f\n", BenchPeer::Median(curls) / BenchPeer::Median(ours));
     return 0;
 }

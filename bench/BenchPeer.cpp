@@ -1,0 +1,52 @@
+#include "BenchPeer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+
+BenchPeer::BenchPeer(const QString& folder, const QString& user, const QString& password)
+    : m_strNetrc(QDir(folder).filePath(QStringLiteral("netrc")))
+{
+    QFile netrc(m_strNetrc);
+    const QByteArray line =
+        "machine 127.0.0.1 login " + user.toUtf8() + " password " + password.toUtf8() + '\n';
+    m_bOk = netrc.open(QIODevice::WriteOnly) &&
+            netrc.setPermissions(QFile::ReadOwner | QFile::WriteOwner) &&
+            netrc.write(line) == line.size();
+}
+
+double BenchPeer::Run(const QStringList& arguments, const char* what) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-S"),
+                                                   QStringLiteral("--netrc-file"), m_strNetrc} +
+                                           arguments);
+    const bool finished = curl.waitForFinished(-1);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (!finished || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
+        std::fprintf(stderr, "%s: curl failed with %d: %s\n", what, curl.exitCode(),
+                     curl.readAllStandardError().trimmed().constData());
+        return -1;
+    }
+    return ms;
+}
+
+QString BenchPeer::FreshPassword()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+double BenchPeer::Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
