@@ -6,6 +6,7 @@
 #include "admin/IpAddressDlg.h"
 #include "admin/UserAccountDlg.h"
 #include "ftp/FtpClient.h"
+#include "ftp/FtpText.h"
 
 CAdminCommands::CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent,
                                PasswordSource currentPassword, Encoder encode, QObject* parent)
@@ -14,14 +15,28 @@ CAdminCommands::CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent,
 {
 }
 
+QByteArray CAdminCommands::Encode(const QString& strLine) const
+{
+    return m_encode ? m_encode(strLine) : strLine.toUtf8();
+}
+
 void CAdminCommands::Send(const QString& strLine)
 {
     // A line holding CR, LF or NUL is refused by the client, which logs the refusal.
-    m_ftp.SendRaw(m_encode ? m_encode(strLine) : strLine.toUtf8());
+    m_ftp.SendRaw(Encode(strLine));
 }
 
 void CAdminCommands::SendAll(const QStringList& lines)
 {
+    // A typed line break in one field must not leave the account half changed, nor let the
+    // attribute lines of an add that never went out rewrite an account of the same name:
+    // the client refuses and logs the first such line, and none of the others is sent.
+    for (const QString& line : lines) {
+        if (!FtpText::IsSendableCommand(Encode(line))) {
+            Send(line);
+            return;
+        }
+    }
     for (const QString& line : lines)
         Send(line);
 }

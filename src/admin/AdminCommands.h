@@ -48,6 +48,7 @@ public Q_SLOTS:
 private:
     std::optional<QString> AskAccountName();
     std::optional<QString> AskIpAddress();
+    QByteArray Encode(const QString& strLine) const;
     void Send(const QString& strLine);
     void SendAll(const QStringList& lines);
 

@@ -254,14 +254,20 @@ void TestAdminCommands::refusedCharacters_data()
     QTest::newRow("descuser NUL") << Handler(&CAdminCommands::OnUserProperties)
                                   << TypeName(QStringLiteral("bob") + QChar(0) + "x") << 1
                                   << QByteArrayList{};
-    QTest::newRow("add, CR in the name: every line refused")
-        << Handler(&CAdminCommands::OnAddUser) << FillAccount("x\ry", "pw", "", {}) << 9
+    // One refused line stops the whole account change: nothing half done, and no attribute
+    // lines for an add that never went out.
+    QTest::newRow("add, CR in the name")
+        << Handler(&CAdminCommands::OnAddUser) << FillAccount("x\ry", "pw", "", {}) << 1
         << QByteArrayList{};
-    QByteArrayList rest = kEditDisabledLines;
-    rest[0] = "SITE SETATTR bob enable true";
-    QTest::newRow("edit, LF in the password: the others still go")
+    QTest::newRow("add, LF in the password of an existing name")
+        << Handler(&CAdminCommands::OnAddUser) << FillAccount("bob", "pw\nQUIT", "/", {}) << 1
+        << QByteArrayList{};
+    QTest::newRow("add, CRLF in the home folder")
+        << Handler(&CAdminCommands::OnAddUser) << FillAccount("bob", "pw", "/a\r\nDELE x", {}) << 1
+        << QByteArrayList{};
+    QTest::newRow("edit, LF in the password")
         << Handler(&CAdminCommands::OnEditUser) << FillAccount("bob", "pw\nQUIT", "", {}) << 1
-        << rest;
+        << QByteArrayList{};
 }
 
 void TestAdminCommands::refusedCharacters()
