@@ -108,7 +108,6 @@ private:
     void SkinButtons();
     void OnFolderListReturn();
     void OnFolderListDelete();
-    bool RemoveTree(const QByteArray& name);
     // A file's double-click: the download command takes it over once transfers are wired.
     void DownloadEntry(const FolderItem& item);
     void ConnectTransferButtons();

@@ -147,22 +147,10 @@ void CConsoleDlg::OnDeleteEntry()
 
     // The rows may be refilled or emptied while the client waits; follow this one.
     const QPersistentModelIndex index = m_pFolderModel->index(row, 0);
-    const bool bDeleted =
-        target.IsFolder() ? RemoveTree(target.m_strName) : m_ftp.DeleteFile(target.m_strName);
+    const bool bDeleted = target.IsFolder() ? m_ftp.RemoveDir(target.m_strName, true)
+                                            : m_ftp.DeleteFile(target.m_strName);
     if (bDeleted && index.isValid())
         m_pFolderModel->RemoveItem(index.row());
-}
-
-bool CConsoleDlg::RemoveTree(const QByteArray& name)
-{
-    // A removal that fails half-way leaves the server inside the tree, where the next delete
-    // or new folder of this view would act on a namesake. Go back to where it started.
-    QByteArray start;
-    const bool bKnown = m_ftp.GetCurrentDir(start);
-    const bool bRemoved = m_ftp.RemoveDir(name, true);
-    if (!bRemoved && bKnown && m_ftp.IsLoggedIn())
-        m_ftp.ChangeDir(start);
-    return bRemoved;
 }
 
 void CConsoleDlg::OnFolderListReturn()

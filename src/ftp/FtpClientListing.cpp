@@ -251,6 +251,12 @@ bool CFtpClient::RemoveDirTree(const QByteArray& name)
     QByteArray start;
     if (!GetCurrentDir(start) || !ChangeDir(name))
         return false;
+    // Left inside the tree, the caller's next command would act on a namesake in there.
+    const auto giveUp = [&] {
+        if (IsLoggedIn())
+            ChangeDir(start);
+        return false;
+    };
 
     QByteArrayList folders;
     if (List()) {
@@ -266,12 +272,12 @@ bool CFtpClient::RemoveDirTree(const QByteArray& name)
             if (entry.IsDirectory())
                 folders.append(entry.m_szFullName);
             else if (!DeleteFile(entry.m_szFullName))
-                return false;
+                return giveUp();
         }
     }
     for (const QByteArray& folder : folders) {
         if (!RemoveDirTree(folder))
-            return false;
+            return giveUp();
     }
     if (!ChangeDir(start))
         return false;

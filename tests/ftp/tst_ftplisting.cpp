@@ -80,6 +80,7 @@ private Q_SLOTS:
     void removeTree();
     void removeTreeSkipsUnsafeNames();
     void removeTreeStopsOnFailure();
+    void removeTreeGoesBackFromDepth();
 };
 
 void TestFtpListing::passiveListing()
@@ -439,11 +440,31 @@ void TestFtpListing::removeTreeStopsOnFailure()
     s.server.expect("PWD").reply("257 \"/\"").expect("CWD a").reply("250 ok");
     ScriptList(s.server, FileLine("locked") + FileLine("after"));
     s.server.expect("DELE locked").reply("550 Permission denied");
+    // Back where it started, one level at a time, so the caller's next command is not run
+    // inside the tree.
+    s.server.expect("CWD /").reply("250 ok");
     s.server.expect("NOOP").reply("200 ok");
     QVERIFY(s.Login());
     QVERIFY(!s.client.RemoveDir("a", true));
     QCOMPARE(s.client.SendRaw("NOOP"), 200);
-    QCOMPARE(s.AfterLogin().mid(5), (QList<QByteArray>{"DELE locked", "NOOP"}));
+    QCOMPARE(s.AfterLogin().mid(5), (QList<QByteArray>{"DELE locked", "CWD /", "NOOP"}));
+}
+
+void TestFtpListing::removeTreeGoesBackFromDepth()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("PWD").reply("257 \"/pub\"").expect("CWD a").reply("250 ok");
+    ScriptList(s.server, DirLine("b"));
+    s.server.expect("PWD").reply("257 \"/pub/a\"").expect("CWD b").reply("250 ok");
+    ScriptList(s.server, FileLine("locked"));
+    s.server.expect("DELE locked").reply("550 Permission denied");
+    s.server.expect("CWD /pub/a").reply("250 ok");
+    s.server.expect("CWD /pub").reply("250 ok");
+    QVERIFY(s.Login());
+    QVERIFY(!s.client.RemoveDir("a", true));
+    QVERIFY(s.server.waitForScriptEnd());
+    QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestFtpListing)
