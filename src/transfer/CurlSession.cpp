@@ -14,6 +14,12 @@
 
 namespace {
 
+#ifdef Q_OS_WIN
+constexpr int kShutdownReceive = SD_RECEIVE;
+#else
+constexpr int kShutdownReceive = SHUT_RD;
+#endif
+
 // Failures that a server reply explains; its text says more than libcurl's.
 bool IsServerRefusal(CURLcode eCode)
 {
@@ -42,6 +48,11 @@ CCurlSession::CCurlSession(const std::atomic<bool>& bAbort) : m_bAbort(bAbort) {
 
 CCurlSession::~CCurlSession()
 {
+    // The goodbye still goes out, but its answer is not awaited: a server that has gone quiet
+    // would otherwise hold the end of the transfer for libcurl's two minutes, out of reach of
+    // a cancel.
+    if (m_nControlSocket != CURL_SOCKET_BAD)
+        shutdown(m_nControlSocket, kShutdownReceive);
     // The easy handle goes first: the multi handle owns the open connection and says goodbye.
     if (m_pEasy)
         curl_easy_cleanup(m_pEasy);
@@ -86,6 +97,7 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
 {
     Result result;
     m_szError[0] = '\0';
+    m_nControlSocket = CURL_SOCKET_BAD;
     CURLMcode eMulti = curl_multi_add_handle(m_pMulti, m_pEasy);
     bool bDone = eMulti != CURLM_OK;
     if (bDone)
@@ -100,8 +112,14 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
                 bDone = true;
             }
         }
-        if (bDone)
+        if (bDone) {
+            // Only while the handle is attached does libcurl tell; a connection it closed at
+            // the end of the request gives no socket.
+            curl_socket_t nSocket = CURL_SOCKET_BAD;
+            if (curl_easy_getinfo(m_pEasy, CURLINFO_ACTIVESOCKET, &nSocket) == CURLE_OK)
+                m_nControlSocket = nSocket;
             break;
+        }
         if (eMulti != CURLM_OK || nRunning == 0) {
             result.eCode = CURLE_FAILED_INIT;
             break;

@@ -71,6 +71,8 @@ private:
     CURL* m_pEasy = nullptr;
     CURLM* m_pMulti = nullptr;
     char m_szError[CURL_ERROR_SIZE] = {};
+    // The control connection that libcurl keeps open after the last request, if any.
+    curl_socket_t m_nControlSocket = CURL_SOCKET_BAD;
 
     CReplyAssembler m_reply;
     QByteArray m_baPartialIn;
