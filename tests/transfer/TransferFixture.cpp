@@ -1,5 +1,7 @@
 #include "TransferFixture.h"
 
+#include "res/StringTable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -32,6 +34,11 @@ QStringList Names(const QString& strDir)
 {
     return QDir(strDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+QString Prefix(int nStringId)
+{
+    return StringTable::Text(nStringId).section(QStringLiteral("%1"), 0, 0);
 }
 
 void Aim(CTransferEngine& engine, quint16 nPort, bool bDownload, const QByteArray& remotePath,

@@ -18,6 +18,9 @@ bool WriteAll(const QString& strPath, const QByteArray& data);
 // The names in a folder, sorted, dot files included.
 QStringList Names(const QString& strDir);
 
+// A string-table message's fixed text before its %1.
+QString Prefix(int nStringId);
+
 // Points the engine at a server on loopback with the test account.
 void Aim(CTransferEngine& engine, quint16 nPort, bool bDownload, const QByteArray& remotePath,
          const QString& localPath, bool bPassive = true);

@@ -33,11 +33,6 @@ QByteArray Hash(const QByteArray& data)
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
 }
 
-QString Prefix(int nStringId)
-{
-    return StringTable::Text(nStringId).section(QStringLiteral("%1"), 0, 0);
-}
-
 } // namespace
 
 class TestTransferEngine : public QObject
@@ -58,7 +53,8 @@ private Q_SLOTS:
     void rateLimit();
     void cancel_data();
     void cancel();
-    void serverKilledMidDownload();
+    void serverKilledMidTransfer_data();
+    void serverKilledMidTransfer();
     void diskFull_data();
     void diskFull();
 
@@ -367,15 +363,25 @@ void TestTransferEngine::cancel()
     }
 }
 
-void TestTransferEngine::serverKilledMidDownload()
+void TestTransferEngine::serverKilledMidTransfer_data()
 {
+    QTest::addColumn<bool>("download");
+    QTest::newRow("download") << true;
+    QTest::newRow("upload") << false;
+}
+
+void TestTransferEngine::serverKilledMidTransfer()
+{
+    QFETCH(bool, download);
     const QByteArray content = RandomBytes(64 * 1048576);
     const QString localPath = Local(QStringLiteral("k.bin"));
-    QVERIFY(WriteAll(Remote("k.bin"), content));
-    QVERIFY(WriteAll(localPath, "old target"));
+    const QByteArray before = download ? QByteArray("old target") : content;
+    if (download)
+        QVERIFY(WriteAll(Remote("k.bin"), content));
+    QVERIFY(WriteAll(localPath, before));
 
     CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), true, "/k.bin", localPath);
+    Aim(engine, m_pServer->Port(), download, "/k.bin", localPath);
     RecordingDisplay display;
     QSemaphore seen, killed;
     bool bFirst = true;
@@ -394,8 +400,9 @@ void TestTransferEngine::serverKilledMidDownload()
     engine.Wait();
 
     QVERIFY(display.Failed());
-    QVERIFY2(display.Error().startsWith(Prefix(IDS_ERR_TRANSFER)), qPrintable(display.Error()));
-    QCOMPARE(ReadAll(localPath), QByteArray("old target"));
+    QVERIFY2(display.Error().startsWith(Prefix(download ? IDS_ERR_TRANSFER : IDS_ERR_UPLOAD)),
+             qPrintable(display.Error()));
+    QCOMPARE(ReadAll(localPath), before);
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("k.bin")});
 }
 

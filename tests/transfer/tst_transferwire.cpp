@@ -1,5 +1,6 @@
 // The engine against scripted and silent servers, where the exact replies and timing matter:
-// refusals, time-outs, cancels while connecting and a refused restart.
+// refusals, time-outs, cancels while connecting, a refused restart and a server that goes away
+// in the middle of the data.
 #include "ClosedPort.h"
 #include "RecordingDisplay.h"
 #include "ScriptedFtpServer.h"
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void connectTimeout();
     void cancelWhileConnecting();
     void restartRefused();
+    void serverGoneMidTransfer_data();
+    void serverGoneMidTransfer();
 
 private:
     QTemporaryDir* m_pLocal = nullptr;
@@ -217,6 +220,137 @@ void TestTransferWire::restartRefused()
     // What was there before the restart stays.
     QCOMPARE(ReadAll(localPath), QByteArray("12345"));
     QVERIFY(!server.transcript().contains("RETR f.bin"));
+}
+
+namespace {
+
+// What the server does with the data connection once it has answered 150.
+enum class Data
+{
+    Part, // download: sends a third of the file; upload: closes it at once, mid-upload
+    All   // download: sends the whole file; upload: reads until the client closes it
+};
+
+} // namespace
+
+void TestTransferWire::serverGoneMidTransfer_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<Data>("data");
+    // After the data; empty: the control connection closes instead. Either way the server
+    // answers nothing more, not even the goodbye.
+    QTest::addColumn<QByteArray>("finalReply");
+    QTest::addColumn<bool>("succeeds");
+
+    const QByteArray aborted("426 Connection closed; transfer aborted.");
+    const QByteArray localError("451 Local error in processing.");
+    const QByteArray complete("226 Transfer complete.");
+    QTest::newRow("download: part, then 426") << true << Data::Part << aborted << false;
+    QTest::newRow("download: part, then both connections close")
+        << true << Data::Part << QByteArray() << false;
+    QTest::newRow("download: all, then the control connection closes without 226")
+        << true << Data::All << QByteArray() << false;
+    // The announced size is the only sign that the file is short.
+    QTest::newRow("download: 226 after fewer bytes than SIZE")
+        << true << Data::Part << complete << false;
+    QTest::newRow("download: all, then 451") << true << Data::All << localError << false;
+    QTest::newRow("download: all, then 226") << true << Data::All << complete << true;
+    QTest::newRow("upload: part, then both connections close")
+        << false << Data::Part << QByteArray() << false;
+    QTest::newRow("upload: part, then 426") << false << Data::Part << aborted << false;
+    QTest::newRow("upload: all, then 451") << false << Data::All << localError << false;
+    QTest::newRow("upload: all, then 426") << false << Data::All << aborted << false;
+    QTest::newRow("upload: all, then the control connection closes without 226")
+        << false << Data::All << QByteArray() << false;
+    QTest::newRow("upload: all, then 226") << false << Data::All << complete << true;
+}
+
+void TestTransferWire::serverGoneMidTransfer()
+{
+    QFETCH(bool, download);
+    QFETCH(Data, data);
+    QFETCH(QByteArray, finalReply);
+    QFETCH(bool, succeeds);
+    // An upload large enough to be still on its way when the server closes.
+    const QByteArray content = RandomBytes(download ? 200000 : 8 * 1048576);
+    const QByteArray size = QByteArray::number(content.size());
+
+    ScriptedFtpServer server;
+    server.setStepTimeout(3000);
+    server.reply("220 scripted")
+        .expect("USER tester")
+        .reply("331 Password required")
+        .expectAny()
+        .reply("230 Logged in")
+        .expect("PWD")
+        .reply("257 \"/\" is the current folder")
+        .expect("CWD /")
+        .reply("250 OK");
+    if (download) {
+        server.expect("TYPE I")
+            .reply("200 Binary")
+            .expect("SIZE f.bin")
+            .reply("213 " + size)
+            .expect("REST 0")
+            .reply("350 Restarting at 0")
+            .expect("EPSV")
+            .replyEpsv()
+            .expect("SIZE f.bin")
+            .reply("213 " + size)
+            .expect("RETR f.bin")
+            .acceptData()
+            .reply("150 Opening data connection")
+            .sendData(data == Data::All ? content : content.left(content.size() / 3))
+            .closeData();
+    } else {
+        server.expect("EPSV")
+            .replyEpsv()
+            .expect("TYPE I")
+            .reply("200 Binary")
+            .expect("STOR f.bin")
+            .acceptData()
+            .reply("150 Ok to send data");
+        if (data == Data::All)
+            server.readDataUntilClosed();
+        else
+            server.closeData();
+    }
+    if (finalReply.isEmpty())
+        server.closeControl();
+    else
+        server.reply(finalReply);
+    QVERIFY(server.start());
+
+    const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
+    const QByteArray before = download ? QByteArray("old target") : content;
+    QVERIFY(WriteAll(localPath, before));
+    CTransferEngine engine;
+    Aim(engine, server.port(), download, "/f.bin", localPath);
+    engine.m_bPromptReplace = download; // the local question is answered yes
+    RecordingDisplay display;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(RunToEnd(engine, display, 10000));
+
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(server.failures().isEmpty(), qPrintable(server.failures().join(u'\n')));
+    QCOMPARE(display.DoneCount(), 1);
+    const QString error = display.Error();
+    if (succeeds) {
+        QVERIFY2(!display.Failed(), qPrintable(error));
+        QCOMPARE(ReadAll(localPath), content);
+        // Not waited for, but still said.
+        QTRY_COMPARE_WITH_TIMEOUT(server.transcript().last(), QByteArray("QUIT"), 2000);
+    } else {
+        QVERIFY(display.Failed());
+        QVERIFY2(error.startsWith(Prefix(download ? IDS_ERR_TRANSFER : IDS_ERR_UPLOAD)),
+                 qPrintable(error));
+        // The old target stays whole; an upload's source is only read.
+        QCOMPARE(ReadAll(localPath), before);
+    }
+    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("f.bin")}); // no partial file
+    if (!download && data == Data::All)
+        QCOMPARE(server.receivedData().size(), content.size());
 }
 
 QTEST_GUILESS_MAIN(TestTransferWire)
