@@ -61,7 +61,7 @@ int ColumnOf(const QString& line, const QString& field)
 // The main window connected to the demo server as its administrator, with the handlers.
 struct AdminConsole
 {
-    DemoServer server;
+    CDemoServer server{qEnvironmentVariable("COPPICE_SOURCE_DIR")};
     std::unique_ptr<CConsoleDlg> dlg;
     std::unique_ptr<CAdminCommands> admin;
     QString strAdminPassword = NewPassword("Adm-");
@@ -69,8 +69,10 @@ struct AdminConsole
 
     bool Start(const QString& encoding)
     {
-        if (!server.Start(strAdminPassword, encoding)) {
-            qWarning("%s", qPrintable(server.Error()));
+        server.SetEncoding(encoding);
+        QString error;
+        if (!server.Start(strAdminPassword, &error)) {
+            qWarning("%s", qPrintable(error));
             return false;
         }
         dlg = std::make_unique<CConsoleDlg>();

@@ -2,7 +2,7 @@
 // buttons, the double-click on a file, and navigation when a folder is chosen.
 #include "DemoServer.h"
 #include "FolderHelpers.h"
-#include "ModalReply.h"
+#include "ModalAnswer.h"
 #include "console/ConsoleDlg.h"
 #include "res/ControlIds.h"
 
@@ -42,7 +42,7 @@ struct Answers
 {
     explicit Answers(const QString& path)
     {
-        file = ModalReply::Next<QFileDialog>(
+        file = AnswerModal<QFileDialog>(
             [path](QFileDialog& dialog) {
                 // Typed as a whole path: the dialog's own folder loads asynchronously, and a
                 // bare name could be looked up in the folder it showed before.
@@ -54,15 +54,15 @@ struct Answers
                 static_cast<QDialog&>(dialog).accept();
             },
             10000);
-        box = ModalReply::Next<QMessageBox>(
+        box = AnswerModal<QMessageBox>(
             [this](QMessageBox& message) {
                 texts.append(message.text());
                 message.buttons().value(0)->click();
             },
             20000);
     }
-    std::unique_ptr<ModalReply> file;
-    std::unique_ptr<ModalReply> box;
+    std::unique_ptr<ModalAnswer> file;
+    std::unique_ptr<ModalAnswer> box;
     QStringList texts;
 };
 
@@ -138,7 +138,7 @@ void TestConsoleTransfers::doubleClickDownloads()
 void TestConsoleTransfers::downloadOnFolderNavigates()
 {
     Select(*m_pDlg, QStringLiteral("pub"));
-    auto noDialog = ModalReply::Next<QFileDialog>([](QFileDialog& d) { d.reject(); }, 300);
+    auto noDialog = AnswerModal<QFileDialog>([](QFileDialog& d) { d.reject(); }, 300);
     m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
     QCOMPARE(m_pDlg->m_strRemoteDir, QByteArray("/pub"));
     QVERIFY(Names(*m_pDlg).contains(QStringLiteral("inner.txt")));

@@ -1,6 +1,6 @@
 #include "ClosedPort.h"
 #include "ConsoleFixture.h"
-#include "ModalReply.h"
+#include "ModalAnswer.h"
 #include "admin/AccountNameDlg.h"
 #include "admin/AdminPasswordDlg.h"
 #include "app/ConsoleApp.h"
@@ -521,16 +521,16 @@ void TestConsoleDlg::adminButtons()
     if (!passwordBox.isNull())
         f.Type(IDC_PASSWORD, passwordBox);
 
-    std::unique_ptr<ModalReply> reply;
+    std::unique_ptr<ModalAnswer> reply;
     if (dialog == "account" || dialog == "cancel") {
-        reply = ModalReply::Next<CAccountNameDlg>([&](CAccountNameDlg& dlg) {
+        reply = AnswerModal<CAccountNameDlg>([&](CAccountNameDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"))->setText(typed);
             dlg.findChild<QPushButton*>(dialog == "cancel" ? QStringLiteral("cancelButton")
                                                            : QStringLiteral("okButton"))
                 ->click();
         });
     } else if (dialog == "password") {
-        reply = ModalReply::Next<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
+        reply = AnswerModal<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
             dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(typed);
             dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();

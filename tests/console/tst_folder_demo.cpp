@@ -2,7 +2,7 @@
 // removal, names outside ASCII in both wire encodings, and refresh.
 #include "DemoServer.h"
 #include "FolderHelpers.h"
-#include "ModalReply.h"
+#include "ModalAnswer.h"
 #include "admin/NewFolderDlg.h"
 #include "app/ConsoleApp.h"
 #include "controls/ColorListBox.h"
@@ -69,7 +69,7 @@ struct DemoFixture
     {
         Select(*dlg, name);
         int boxes = 0;
-        auto reply = ModalReply::Next<QMessageBox>([&](QMessageBox& box) {
+        auto reply = AnswerModal<QMessageBox>([&](QMessageBox& box) {
             ++boxes;
             box.button(answer)->click();
         });
@@ -79,7 +79,7 @@ struct DemoFixture
 
     void NewFolder(const QString& name)
     {
-        auto reply = ModalReply::Next<CNewFolderDlg>([&](CNewFolderDlg& box) {
+        auto reply = AnswerModal<CNewFolderDlg>([&](CNewFolderDlg& box) {
             box.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(name);
             box.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });

@@ -2,7 +2,7 @@
 // texts, the order, new folder, delete and the list's keys.
 #include "ConsoleFixture.h"
 #include "FolderHelpers.h"
-#include "ModalReply.h"
+#include "ModalAnswer.h"
 #include "admin/NewFolderDlg.h"
 #include "app/ConsoleApp.h"
 
@@ -58,10 +58,10 @@ bool ScriptDone(ConsoleFixture& f)
     return failures.isEmpty();
 }
 
-std::unique_ptr<ModalReply> AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr,
+std::unique_ptr<ModalAnswer> AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr,
                                       QString* title = nullptr)
 {
-    return ModalReply::Next<QMessageBox>([=](QMessageBox& box) {
+    return AnswerModal<QMessageBox>([=](QMessageBox& box) {
         if (text)
             *text = box.text();
         if (title)
@@ -392,7 +392,7 @@ void TestFolderView::newFolder()
         f.server.expect(line).reply(reply);
     QVERIFY(f.Connect());
     const qsizetype sent = f.server.transcript().size();
-    auto answer = ModalReply::Next<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
+    auto answer = AnswerModal<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
         dlg.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(typed);
         dlg.findChild<QPushButton*>(ok ? QStringLiteral("okButton")
                                        : QStringLiteral("cancelButton"))
@@ -443,7 +443,7 @@ void TestFolderView::deleteEntry()
     Select(*f.dlg, name);
 
     QString text, title;
-    std::unique_ptr<ModalReply> box;
+    std::unique_ptr<ModalAnswer> box;
     if (answer)
         box = AnswerBox(QMessageBox::StandardButton(answer), &text, &title);
     else

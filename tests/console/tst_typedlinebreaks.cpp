@@ -8,7 +8,7 @@
 // button; the address fields keep digits only. The rows hold whichever of these a widget does.
 
 #include "ConsoleFixture.h"
-#include "ModalReply.h"
+#include "ModalAnswer.h"
 #include "admin/AdminPasswordDlg.h"
 #include "admin/InputDialog.h"
 #include "admin/IpAddressEdit.h"
@@ -318,7 +318,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
     const qsizetype nLogBefore = f.Texts().size();
     ModalGuard guard;
     QString held;
-    std::unique_ptr<ModalReply> reply;
+    std::unique_ptr<ModalAnswer> reply;
     if (c.eWhere == Where::Window) {
         auto* edit = f.dlg->Control<QLineEdit>(c.nField);
         if (c.nField != IDC_HOST) // the host keeps the server's address before the text
@@ -326,7 +326,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
         Put(edit, eWay, text);
         held = edit->text();
         if (c.nButton == IDC_CHANGE_PASSWORD) {
-            reply = ModalReply::Next<CAdminPasswordDlg>([](CAdminPasswordDlg& dlg) {
+            reply = AnswerModal<CAdminPasswordDlg>([](CAdminPasswordDlg& dlg) {
                 dlg.Control<QLineEdit>(IDC_ADMIN_PASSWORD)->setText(QStringLiteral("new1"));
                 dlg.Control<QLineEdit>(IDC_ADMIN_CONFIRM)->setText(QStringLiteral("new1"));
                 dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
@@ -337,7 +337,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
         else if (eWay != Way::Typed)
             QTest::keyClick(edit, Qt::Key_Return);
     } else {
-        reply = ModalReply::Next<CInputDialog>([&](CInputDialog& dlg) {
+        reply = AnswerModal<CInputDialog>([&](CInputDialog& dlg) {
             if (c.eWhere == Where::AddAccount || c.eWhere == Where::EditAccount) {
                 if (c.nField != IDC_ACCOUNT)
                     dlg.Control<QLineEdit>(IDC_ACCOUNT)->setText(QStringLiteral("bob"));

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
@@ -20,6 +21,12 @@ CDemoServer::~CDemoServer()
     }
 }
 
+QString CDemoServer::StandardError() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("server.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 void CDemoServer::Kill()
 {
     m_process.kill();
@@ -31,10 +38,8 @@ bool CDemoServer::Start(const QString& adminPassword, QString* error)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("BRAMBLE_ADMIN_PASSWORD"), adminPassword);
     m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] {
-        m_strStderr += QString::fromUtf8(m_process.readAllStandardError());
-    });
+    // Its log goes to a file, so a full pipe can never stall it while nobody reads.
+    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")));
     const QString python =
         qEnvironmentVariable("COPPICE_PYTHON", QStringLiteral("/usr/bin/python3"));
     m_process.start(python,
@@ -55,8 +60,7 @@ bool CDemoServer::Start(const QString& adminPassword, QString* error)
     const QRegularExpressionMatch match = listening.match(QString::fromUtf8(line));
     if (!match.hasMatch()) {
         if (error)
-            *error = QStringLiteral("demo server did not start: ") + m_strStderr +
-                     QString::fromUtf8(m_process.readAllStandardError());
+            *error = QStringLiteral("demo server did not start: ") + StandardError();
         return false;
     }
     m_strHost = match.captured(1);

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 // The demo server in a private folder on a free loopback port, for as long as this object
-// lives. Start() returns when it listens.
+// lives. Start() returns when it listens; its log goes to a file.
 class CDemoServer
 {
 public:
@@ -21,7 +21,8 @@ public:
     quint16 Port() const { return m_nPort; }
     // The folder the server serves, for laying out sample files before Start().
     QString RootDir() const { return m_dir.filePath(QStringLiteral("root")); }
-    QString StandardError() const { return m_strStderr; }
+    // What the server has logged so far.
+    QString StandardError() const;
 
 private:
     QString m_strSourceDir;
@@ -30,5 +31,4 @@ private:
     QProcess m_process;
     QString m_strHost;
     quint16 m_nPort = 0;
-    QString m_strStderr;
 };
