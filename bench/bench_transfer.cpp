@@ -1,5 +1,6 @@
 // Figures of the transfer engine: 1 GiB download and upload throughput against curl's command
-// line tool on the same pyftpdlib server, and the engine's peak memory during the download.
+// line tool on the same pyftpdlib server, the engine's peak memory during the download, and a
+// 64 KiB download, where time spent waiting between the steps shows.
 // COPPICE_BENCH_TRANSFER_MIB and COPPICE_BENCH_TRANSFER_ROUNDS change the file size and the
 // number of rounds (for a by-hand check of large files).
 #include "BenchPeer.h"
@@ -70,6 +71,7 @@ struct Setup
 {
     quint16 nPort;
     QString strPassword;
+    QByteArray strDownload = "big.bin"; // the remote file a download takes
 };
 
 // Seconds for one transfer by the engine; negative on failure.
@@ -81,7 +83,7 @@ double RunEngine(const Setup& setup, bool bDownload, const QString& strLocal)
     engine.m_nPort = setup.nPort;
     engine.m_strUserName = QStringLiteral("bench");
     engine.m_strPassword = setup.strPassword;
-    engine.m_strRemotePath = bDownload ? "/big.bin" : "/up.bin";
+    engine.m_strRemotePath = bDownload ? "/" + setup.strDownload : QByteArray("/up.bin");
     engine.m_strLocalPath = strLocal;
     engine.m_bPassive = true;
     WaitingDisplay display;
@@ -104,9 +106,9 @@ double RunEngine(const Setup& setup, bool bDownload, const QString& strLocal)
 
 double RunCurl(const BenchPeer& curl, const Setup& setup, bool bDownload, const QString& strLocal)
 {
-    const QString url = QStringLiteral("ftp://127.0.0.1:") + QString::number(setup.nPort) +
-                        QStringLiteral("/%2F") +
-                        (bDownload ? QStringLiteral("big.bin") : QStringLiteral("up.bin"));
+    const QString url =
+        QStringLiteral("ftp://127.0.0.1:") + QString::number(setup.nPort) + QStringLiteral("/%2F") +
+        (bDownload ? QString::fromLatin1(setup.strDownload) : QStringLiteral("up.bin"));
     const double ms = curl.Run(
         {bDownload ? QStringLiteral("-o") : QStringLiteral("-T"), strLocal, url}, "transfer");
     if (ms < 0)
@@ -192,5 +194,23 @@ int main(int argc, char** argv)
     }
     QFile::remove(root.filePath(QStringLiteral("up.bin")));
     std::printf("upload_1g_ratio %.3f\n", BenchPeer::Median(curls) / BenchPeer::Median(ours));
+
+    // A small file, where waits between the steps show rather than throughput; curl's figure
+    // includes starting the program.
+    {
+        QFile small(root.filePath(QStringLiteral("small.bin")));
+        if (!small.open(QIODevice::WriteOnly) || !small.resize(65536))
+            return 1;
+    }
+    setup.strDownload = "small.bin";
+    ours.clear();
+    curls.clear();
+    for (int round = 0; round < 15; ++round) {
+        QFile::remove(target);
+        ours.push_back(RunEngine(setup, true, target));
+        QFile::remove(target);
+        curls.push_back(RunCurl(curl, setup, true, target));
+    }
+    std::printf("download_small_ratio %.3f\n", BenchPeer::Median(curls) / BenchPeer::Median(ours));
     return 0;
 }

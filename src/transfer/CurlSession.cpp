@@ -5,6 +5,7 @@
 #include <QHostAddress>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -128,6 +129,8 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
             result.bCancelled = true;
             break;
         }
+        if (std::exchange(m_bRunAgain, false))
+            continue;
         int nWaitMs = 1000;
         if (deadline) {
             const auto left =
@@ -207,6 +210,10 @@ void CCurlSession::OnLineIn(QByteArrayView line)
         return;
     m_strLastReply = text;
     m_nLastReplyCode = nCode;
+    // libcurl 7.88 sets up the data connection after this reply without asking to be run
+    // again, so it would sit until the poll's own time-out.
+    if (nCode == 227 || nCode == 229)
+        m_bRunAgain = true;
     if (nCode >= 100 && nCode < 200 &&
         (m_baCommand == "RETR" || m_baCommand == "STOR" || m_baCommand == "APPE") &&
         m_fnRemoteOpened)
