@@ -162,7 +162,9 @@ QString CCurlSession::LastReplyText() const
 
 QString CCurlSession::FailureDetail(const Result& result) const
 {
-    if (IsServerRefusal(result.eCode) && !m_strLastReply.isEmpty())
+    // A transfer that the server ended with an error reply: its words say why.
+    const bool bEndedByServer = result.eCode == CURLE_PARTIAL_FILE && m_nLastReplyCode >= 400;
+    if ((IsServerRefusal(result.eCode) || bEndedByServer) && !m_strLastReply.isEmpty())
         return u'\n' + LastReplyText();
     return result.strCurlText;
 }

@@ -345,6 +345,9 @@ void TestTransferWire::serverGoneMidTransfer()
         QVERIFY(display.Failed());
         QVERIFY2(error.startsWith(Prefix(download ? IDS_ERR_TRANSFER : IDS_ERR_UPLOAD)),
                  qPrintable(error));
+        // A refusal after all the data is told in the server's own words.
+        if (data == Data::All && (finalReply.startsWith('4') || finalReply.startsWith('5')))
+            QVERIFY2(error.endsWith(u'\n' + QString::fromLatin1(finalReply)), qPrintable(error));
         // The old target stays whole; an upload's source is only read.
         QCOMPARE(ReadAll(localPath), before);
     }
