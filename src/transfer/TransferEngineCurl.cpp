@@ -48,6 +48,10 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
     } else {
         set(CURLOPT_NOPROXY, "*");
     }
+    // Through an HTTP proxy the FTP session runs in a tunnel. Otherwise libcurl would send the
+    // proxy a request whose URL holds the account and password, and read its HTTP answer as
+    // the file.
+    set(CURLOPT_HTTPPROXYTUNNEL, 1L);
     set(CURLOPT_BUFFERSIZE, kBufferSize);
     set(CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
     set(CURLOPT_NOPROGRESS, 0L);

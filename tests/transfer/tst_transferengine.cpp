@@ -1,6 +1,7 @@
 // The transfer engine end to end against a real FTP server (pyftpdlib) on loopback.
 #include "PyFtpServer.h"
 #include "RecordingDisplay.h"
+#include "RecordingProxy.h"
 #include "TransferFixture.h"
 #include "res/StringTable.h"
 #include "transfer/TransferEngine.h"
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void serverKilledMidTransfer();
     void diskFull_data();
     void diskFull();
+    void throughProxy_data();
+    void throughProxy();
 
 private:
     QString Remote(const QByteArray& name) const;
@@ -461,6 +464,62 @@ void TestTransferEngine::diskFull()
              qPrintable(error));
     QCOMPARE(ReadAll(localPath), QByteArray("old target"));
     QCOMPARE(Names(dir), QStringList{QStringLiteral("big.bin")});
+}
+
+void TestTransferEngine::throughProxy_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<QString>("mode"); // named, environment or direct
+    for (const bool download : {true, false}) {
+        const char* way = download ? "download" : "upload";
+        QTest::addRow("%s, named proxy", way) << download << QStringLiteral("named");
+        QTest::addRow("%s, proxy from the environment", way)
+            << download << QStringLiteral("environment");
+        QTest::addRow("%s, direct despite the environment", way)
+            << download << QStringLiteral("direct");
+    }
+}
+
+void TestTransferEngine::throughProxy()
+{
+    // An HTTP proxy sent an ftp:// request gets the account and password inside its URL,
+    // where proxies log them. Through a tunnel the proxy sees only where the connection goes.
+    QFETCH(bool, download);
+    QFETCH(QString, mode);
+    RecordingProxy proxy;
+    QVERIFY(proxy.start());
+    const QByteArray content = RandomBytes(300000);
+    const QString localPath = Local(QStringLiteral("p.bin"));
+    QVERIFY(WriteAll(download ? Remote("p.bin") : localPath, content));
+    CTransferEngine engine;
+    Aim(engine, m_pServer->Port(), download, "/p.bin", localPath);
+    engine.m_bPreconfigProxy = mode == QLatin1String("environment");
+    engine.m_bNamedProxy = mode == QLatin1String("named");
+    engine.m_strProxy = QString::fromLatin1(proxy.url());
+    qputenv("ftp_proxy", proxy.url());
+    const auto unset = qScopeGuard([] { qunsetenv("ftp_proxy"); });
+    RecordingDisplay display;
+    QVERIFY(RunToEnd(engine, display));
+
+    QVERIFY2(!display.Failed(), qPrintable(display.Error()));
+    QCOMPARE(ReadAll(download ? localPath : Remote("p.bin")), content);
+    const QByteArrayList requests = proxy.requests();
+    if (mode == QLatin1String("direct")) {
+        QCOMPARE(requests, QByteArrayList());
+        return;
+    }
+    // The control connection and at least one data connection, each a tunnel to the server.
+    QVERIFY(requests.size() >= 2);
+    const QByteArray target = "CONNECT 127.0.0.1:";
+    QVERIFY2(requests.first().startsWith(target + QByteArray::number(m_pServer->Port()) + ' '),
+             requests.first().constData());
+    for (const QByteArray& request : requests) {
+        QVERIFY2(request.startsWith(target), request.constData());
+        QVERIFY2(!request.contains(kPassword.toUtf8()) && !request.contains(kUser.toUtf8()) &&
+                     !request.contains("Authorization"),
+                 request.constData());
+    }
+    QVERIFY(proxy.tunnelled().contains("PASS " + kPassword.toUtf8()));
 }
 
 QTEST_GUILESS_MAIN(TestTransferEngine)

@@ -1,0 +1,130 @@
+#include "RecordingProxy.h"
+
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+RecordingProxy::RecordingProxy() : m_pThread(new QThread), m_pContext(new QObject)
+{
+    m_pContext->moveToThread(m_pThread);
+}
+
+RecordingProxy::~RecordingProxy()
+{
+    if (m_pThread->isRunning()) {
+        // The context and every socket under it go on their own thread.
+        QMetaObject::invokeMethod(m_pContext, [c = m_pContext] { delete c; });
+        m_pThread->quit();
+        m_pThread->wait();
+    } else {
+        delete m_pContext;
+    }
+    delete m_pThread;
+}
+
+bool RecordingProxy::start()
+{
+    m_pThread->start();
+    QSemaphore ready;
+    QMetaObject::invokeMethod(m_pContext, [this, &ready] {
+        auto* server = new QTcpServer(m_pContext);
+        if (server->listen(QHostAddress::LocalHost)) {
+            m_nPort = server->serverPort();
+            connect(server, &QTcpServer::newConnection, server,
+                    [this, server] { OnConnection(server); });
+        }
+        ready.release();
+    });
+    ready.acquire();
+    return m_nPort != 0;
+}
+
+QByteArray RecordingProxy::url() const
+{
+    return "http://127.0.0.1:" + QByteArray::number(m_nPort);
+}
+
+QByteArrayList RecordingProxy::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+QByteArray RecordingProxy::tunnelled() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_baTunnelled;
+}
+
+void RecordingProxy::Record(const QByteArray& head)
+{
+    QMutexLocker lock(&m_mutex);
+    m_requests.append(head);
+}
+
+void RecordingProxy::Relayed(const QByteArray& bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_baTunnelled.append(bytes);
+}
+
+void RecordingProxy::OnConnection(QTcpServer* server)
+{
+    while (QTcpSocket* client = server->nextPendingConnection()) {
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        connect(client, &QTcpSocket::readyRead, client, [this, client] {
+            if (client->property("tunnel").isValid())
+                return; // the tunnel's own handlers relay from here on
+            QByteArray head = client->property("head").toByteArray() + client->readAll();
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end < 0) {
+                client->setProperty("head", head);
+                return;
+            }
+            const QByteArray rest = head.mid(end + 4);
+            head.truncate(end + 4);
+            Record(head);
+            const QList<QByteArray> words = head.left(head.indexOf("\r\n")).split(' ');
+            if (words.value(0) != "CONNECT" || words.size() < 2) {
+                client->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+                client->disconnectFromHost();
+                return;
+            }
+            const QByteArray target = words.value(1);
+            const qsizetype colon = target.lastIndexOf(':');
+            auto* upstream = new QTcpSocket(client);
+            client->setProperty("tunnel", true);
+            connect(upstream, &QTcpSocket::connected, client, [this, client, upstream, rest] {
+                client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                upstream->write(rest);
+                Relayed(rest);
+                connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream] {
+                    const QByteArray bytes = client->readAll();
+                    Relayed(bytes);
+                    upstream->write(bytes);
+                });
+                if (client->bytesAvailable() > 0)
+                    emit client->readyRead();
+            });
+            connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] {
+                const QByteArray bytes = upstream->readAll();
+                Relayed(bytes);
+                client->write(bytes);
+            });
+            connect(upstream, &QTcpSocket::disconnected, client,
+                    [client] { client->disconnectFromHost(); });
+            connect(client, &QTcpSocket::disconnected, upstream,
+                    [upstream] { upstream->disconnectFromHost(); });
+            connect(upstream, &QTcpSocket::errorOccurred, client, [client, upstream] {
+                if (upstream->state() != QAbstractSocket::ConnectedState) {
+                    client->write("HTTP/1.1 502 Bad Gateway\r\n\r\n");
+                    client->disconnectFromHost();
+                }
+            });
+            upstream->connectToHost(QString::fromLatin1(target.left(colon)),
+                                    quint16(target.mid(colon + 1).toUInt()));
+        });
+    }
+}
