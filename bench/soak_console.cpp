@@ -134,8 +134,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 180;
-    const QString source =
-        qEnvironmentVariable("COPPICE_SOURCE_DIR", QStringLiteral(COPPICE_SOURCE));
     const QString password =
         QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral("-Soak");
     const QByteArray remoteContent = Content(2 * 1048576);
@@ -144,7 +142,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<CDemoServer> server;
     auto startServer = [&] {
-        server = std::make_unique<CDemoServer>(source);
+        server = std::make_unique<CDemoServer>();
         WriteFile(QDir(server->RootDir()).filePath(QStringLiteral("soak.bin")), remoteContent);
         QString error;
         if (!server->Start(password, &error)) {

@@ -61,7 +61,7 @@ int ColumnOf(const QString& line, const QString& field)
 // The main window connected to the demo server as its administrator, with the handlers.
 struct AdminConsole
 {
-    CDemoServer server{qEnvironmentVariable("COPPICE_SOURCE_DIR")};
+    CDemoServer server;
     std::unique_ptr<CConsoleDlg> dlg;
     std::unique_ptr<CAdminCommands> admin;
     QString strAdminPassword = NewPassword("Adm-");

@@ -114,7 +114,7 @@ void TestSecretSweep::sweep()
     const QString renewed = Sentinel("renewed");
     const QStringList secrets{login, account, renewed};
 
-    CDemoServer server(qEnvironmentVariable("COPPICE_SOURCE_DIR"));
+    CDemoServer server;
     QVERIFY(WriteFile(QDir(server.RootDir()).filePath(QStringLiteral("report.txt")), "report\n"));
     QString error;
     QVERIFY2(server.Start(login, &error), qPrintable(error));

@@ -30,7 +30,7 @@ void TestConsoleDemo::initTestCase()
 
 void TestConsoleDemo::connectListWhoDisconnect()
 {
-    CDemoServer server(qEnvironmentVariable("COPPICE_SOURCE_DIR"));
+    CDemoServer server;
     QVERIFY(QDir(server.RootDir()).mkpath(QStringLiteral("pub")));
     QFile file(server.RootDir() + QStringLiteral("/readme.txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));

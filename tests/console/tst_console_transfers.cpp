@@ -88,7 +88,7 @@ private:
 
 void TestConsoleTransfers::init()
 {
-    m_pServer = std::make_unique<CDemoServer>(qEnvironmentVariable("COPPICE_SOURCE_DIR"));
+    m_pServer = std::make_unique<CDemoServer>();
     const QDir root(m_pServer->RootDir());
     QVERIFY(WriteFile(root.filePath(QStringLiteral("遠端 檔.bin")), QByteArray(70000, 'r')));
     QVERIFY(WriteFile(root.filePath(QStringLiteral("pub/inner.txt")), "inner\n"));

@@ -38,7 +38,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes = "data\n")
 // A demo server with a window logged in to it as the administrator.
 struct DemoFixture
 {
-    CDemoServer server{qEnvironmentVariable("COPPICE_SOURCE_DIR")};
+    CDemoServer server;
     std::unique_ptr<CConsoleDlg> dlg;
     QDir root{server.RootDir()};
 

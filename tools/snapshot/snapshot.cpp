@@ -61,7 +61,7 @@ void Send(CConsoleDlg& dialog, const QString& command)
 
 bool ConnectedShots(const QDir& out)
 {
-    CDemoServer server(QStringLiteral(COPPICE_SOURCE_DIR));
+    CDemoServer server;
     QDir root(server.RootDir());
     root.mkpath(QStringLiteral("pub/docs"));
     root.mkpath(QStringLiteral("empty"));
