@@ -38,6 +38,7 @@ private Q_SLOTS:
     void injectionRefused_data();
     void injectionRefused();
     void reentrantCallRefused();
+    void serverClosesWhileWaiting_data();
     void serverClosesWhileWaiting();
     void serverClosesWhileIdle();
     void serverClosesAfterQuitReply();
@@ -462,15 +463,31 @@ void TestFtpClient::reentrantCallRefused()
     QCOMPARE(s.AfterLogin(), (QList<QByteArray>{"STAT", "NOOP"}));
 }
 
+void TestFtpClient::serverClosesWhileWaiting_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArrayList>("events");
+    QTest::newRow("mid multi-line reply")
+        << QByteArray("200-partial\r\n") << 200
+        << QByteArrayList{"C:SITE WHO", "R:200-partial", "R:Connection with server closed.",
+                          "disconnected"};
+    QTest::newRow("mid line") << QByteArray("200 part") << 0
+                              << QByteArrayList{"C:SITE WHO", "R:Connection with server closed.",
+                                                "disconnected"};
+}
+
 void TestFtpClient::serverClosesWhileWaiting()
 {
+    QFETCH(QByteArray, sent);
+    QFETCH(int, code);
+    QFETCH(QByteArrayList, events);
     ScriptedSession s;
     s.ScriptLogin();
-    s.server.expect("SITE WHO").send("200-partial\r\n").closeControl();
+    s.server.expect("SITE WHO").send(sent).closeControl();
     QVERIFY(s.Login());
-    QCOMPARE(s.client.SendRaw("SITE WHO"), 200);
-    QCOMPARE(s.sink.Take(), (QByteArrayList{"C:SITE WHO", "R:200-partial",
-                                            "R:Connection with server closed.", "disconnected"}));
+    QCOMPARE(s.client.SendRaw("SITE WHO"), code);
+    QCOMPARE(s.sink.Take(), events);
     QVERIFY(!s.client.IsLoggedIn());
     QCOMPARE(s.client.SendRaw("SITE WHO"), 0);
     QCOMPARE(s.sink.Take(), QByteArrayList{"E:Not connected"});

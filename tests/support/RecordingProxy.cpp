@@ -1,10 +1,10 @@
 #include "RecordingProxy.h"
 
-#include <QMutexLocker>
-#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <future>
 
 RecordingProxy::RecordingProxy() : m_pThread(new QThread), m_pContext(new QObject)
 {
@@ -27,17 +27,15 @@ RecordingProxy::~RecordingProxy()
 bool RecordingProxy::start()
 {
     m_pThread->start();
-    QSemaphore ready;
-    QMetaObject::invokeMethod(m_pContext, [this, &ready] {
+    std::promise<quint16> listening;
+    QMetaObject::invokeMethod(m_pContext, [this, &listening] {
         auto* server = new QTcpServer(m_pContext);
-        if (server->listen(QHostAddress::LocalHost)) {
-            m_nPort = server->serverPort();
+        if (server->listen(QHostAddress::LocalHost))
             connect(server, &QTcpServer::newConnection, server,
                     [this, server] { OnConnection(server); });
-        }
-        ready.release();
+        listening.set_value(server->serverPort());
     });
-    ready.acquire();
+    m_nPort = listening.get_future().get();
     return m_nPort != 0;
 }
 
@@ -48,25 +46,25 @@ QByteArray RecordingProxy::url() const
 
 QByteArrayList RecordingProxy::requests() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
 QByteArray RecordingProxy::tunnelled() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_baTunnelled;
 }
 
 void RecordingProxy::Record(const QByteArray& head)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_requests.append(head);
 }
 
 void RecordingProxy::Relayed(const QByteArray& bytes)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_baTunnelled.append(bytes);
 }
 

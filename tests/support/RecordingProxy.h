@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QByteArrayList>
-#include <QMutex>
 #include <QObject>
+
+#include <mutex>
 
 class QThread;
 class QTcpServer;
@@ -33,8 +34,9 @@ private:
 
     QThread* m_pThread;
     QObject* m_pContext; // lives on m_pThread
-    mutable QMutex m_mutex;
+    // Standard locks, not Qt's: a thread sanitizer sees through them.
+    mutable std::mutex m_mutex;
     QByteArrayList m_requests;
     QByteArray m_baTunnelled;
-    quint16 m_nPort = 0;
+    quint16 m_nPort = 0; // written before start() returns
 };
