@@ -44,8 +44,15 @@ QWidget* CDialogTemplate::Create(const DialogControl& control, QWidget* parent,
         button->setDefault(true);
         return button;
     }
-    case ControlKind::GroupBox:
-        return new QGroupBox(caption, parent);
+    case ControlKind::GroupBox: {
+        auto* box = new QGroupBox(caption, parent);
+        // The caption sits on the frame line, as layouts in dialog units expect; the style's
+        // own frame would start below the caption, on top of the first row of controls.
+        box->setStyleSheet(QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 0.5em; }"
+            "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 2px; }"));
+        return box;
+    }
     case ControlKind::Picture:
         return new QLabel(parent);
     case ControlKind::Custom:
