@@ -199,10 +199,20 @@ void CCurlSession::OnCommandOut(QByteArrayView line)
     // Only the verb is kept: the line may carry the password.
     const qsizetype nSpace = line.indexOf(' ');
     m_baCommand = line.first(nSpace < 0 ? line.size() : nSpace).trimmed().toByteArray().toUpper();
+    // A reply starts after its command; whatever came before belongs to no reply.
+    m_reply.Reset();
+    if (m_baCommand == "CONNECT")
+        m_bProxyAnswer = true;
 }
 
 void CCurlSession::OnLineIn(QByteArrayView line)
 {
+    // An HTTP proxy's answer to a tunnel request, up to the empty line that ends its headers,
+    // is not the FTP server talking: a header could pass for a reply.
+    if (m_bProxyAnswer) {
+        m_bProxyAnswer = !line.isEmpty();
+        return;
+    }
     if (!m_reply.FeedLine(line))
         return;
     const QByteArray text = m_reply.Text();

@@ -73,7 +73,8 @@ private:
     char m_szError[CURL_ERROR_SIZE] = {};
     // The control connection that libcurl keeps open after the last request, if any.
     curl_socket_t m_nControlSocket = CURL_SOCKET_BAD;
-    bool m_bRunAgain = false; // run libcurl once more before waiting
+    bool m_bRunAgain = false;    // run libcurl once more before waiting
+    bool m_bProxyAnswer = false; // reading a proxy's answer to CONNECT
 
     CReplyAssembler m_reply;
     QByteArray m_baPartialIn;

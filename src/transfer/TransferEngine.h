@@ -119,6 +119,7 @@ private:
     qint64 m_nDataStartMs = 0;
     qint64 m_nPacedBytes = 0;
     bool m_bRemoteOpen = false;
+    bool m_bMoving = false; // the request that moves the file is running
     bool m_bLocalFailed = false;
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> m_pResolveList{nullptr, curl_slist_free_all};
 };

@@ -21,6 +21,16 @@ bool IsSendable(const QString& strText)
     return !strText.contains(u'\r') && !strText.contains(u'\n') && !strText.contains(QChar());
 }
 
+// Whether libcurl will find a proxy for FTP in the environment.
+bool EnvironmentNamesProxy()
+{
+    for (const char* name : {"ftp_proxy", "FTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
@@ -40,7 +50,9 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
         set(CURLOPT_USERNAME, m_strUserName.toUtf8().constData());
         set(CURLOPT_PASSWORD, m_strPassword.toUtf8().constData());
     }
-    set(CURLOPT_FTPPORT, m_bPassive ? nullptr : "-");
+    // A server can't connect back through a proxy's tunnel: through one, data goes passive.
+    const bool bProxy = m_bNamedProxy || (m_bPreconfigProxy && EnvironmentNamesProxy());
+    set(CURLOPT_FTPPORT, m_bPassive || bProxy ? nullptr : "-");
     if (m_bPreconfigProxy) {
         // libcurl reads the proxy environment variables by itself.
     } else if (m_bNamedProxy) {
@@ -48,9 +60,9 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
     } else {
         set(CURLOPT_NOPROXY, "*");
     }
-    // Through an HTTP proxy the FTP session runs in a tunnel. Otherwise libcurl would send the
-    // proxy a request whose URL holds the account and password, and read its HTTP answer as
-    // the file.
+    // Through an HTTP proxy the FTP session runs in a tunnel (the proxy must allow CONNECT to
+    // the server's ports). Otherwise libcurl would send the proxy a request whose URL holds
+    // the account and password, and read its HTTP answer as the file.
     set(CURLOPT_HTTPPROXYTUNNEL, 1L);
     set(CURLOPT_BUFFERSIZE, kBufferSize);
     set(CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
@@ -185,7 +197,9 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
         curl_easy_setopt(pEasy, CURLOPT_MAX_SEND_SPEED_LARGE, nPerSecond);
     }
     session.m_fnRemoteOpened = [this] { OnRemoteOpened(); };
+    m_bMoving = true;
     const CCurlSession::Result result = session.Perform();
+    m_bMoving = false;
     session.m_fnRemoteOpened = nullptr;
 
     if (result.bCancelled || m_bAbort.load())
@@ -235,8 +249,10 @@ size_t CTransferEngine::WriteCallback(char* pData, size_t nSize, size_t nCount, 
 {
     auto* self = static_cast<CTransferEngine*>(pUser);
     const size_t nBytes = nSize * nCount;
-    if (!self->m_bRemoteOpen)
+    if (!self->m_bMoving)
         return nBytes; // the header-like lines libcurl makes up for a size request
+    // File data means the server opened the file, whether or not its word for it was read.
+    self->OnRemoteOpened();
     if (self->m_bAbort.load())
         return 0; // the block is not written
     if (!self->m_local.Write(pData, qint64(nBytes))) {

@@ -14,8 +14,8 @@ RecordingProxy::RecordingProxy() : m_pThread(new QThread), m_pContext(new QObjec
 RecordingProxy::~RecordingProxy()
 {
     if (m_pThread->isRunning()) {
-        // The context and every socket under it go on their own thread.
-        QMetaObject::invokeMethod(m_pContext, [c = m_pContext] { delete c; });
+        // The context and every socket under it go on their own thread, before it ends.
+        m_pContext->deleteLater();
         m_pThread->quit();
         m_pThread->wait();
     } else {
@@ -95,7 +95,9 @@ void RecordingProxy::OnConnection(QTcpServer* server)
             auto* upstream = new QTcpSocket(client);
             client->setProperty("tunnel", true);
             connect(upstream, &QTcpSocket::connected, client, [this, client, upstream, rest] {
-                client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                // Headers such as real proxies add; one looks like the start of a multi-line reply.
+                client->write("HTTP/1.1 200 Connection established\r\nVia: 1.1 recording-proxy\r\n"
+                              "Set-Cookie: a=b\r\n\r\n");
                 upstream->write(rest);
                 Relayed(rest);
                 connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream] {

@@ -470,13 +470,18 @@ void TestTransferEngine::throughProxy_data()
 {
     QTest::addColumn<bool>("download");
     QTest::addColumn<QString>("mode"); // named, environment or direct
+    QTest::addColumn<bool>("passive"); // as asked; through a proxy data always goes passive
     for (const bool download : {true, false}) {
         const char* way = download ? "download" : "upload";
-        QTest::addRow("%s, named proxy", way) << download << QStringLiteral("named");
+        QTest::addRow("%s, named proxy", way) << download << QStringLiteral("named") << true;
+        QTest::addRow("%s, named proxy, active asked", way)
+            << download << QStringLiteral("named") << false;
         QTest::addRow("%s, proxy from the environment", way)
-            << download << QStringLiteral("environment");
+            << download << QStringLiteral("environment") << true;
+        QTest::addRow("%s, proxy from the environment, active asked", way)
+            << download << QStringLiteral("environment") << false;
         QTest::addRow("%s, direct despite the environment", way)
-            << download << QStringLiteral("direct");
+            << download << QStringLiteral("direct") << true;
     }
 }
 
@@ -486,13 +491,14 @@ void TestTransferEngine::throughProxy()
     // where proxies log them. Through a tunnel the proxy sees only where the connection goes.
     QFETCH(bool, download);
     QFETCH(QString, mode);
+    QFETCH(bool, passive);
     RecordingProxy proxy;
     QVERIFY(proxy.start());
     const QByteArray content = RandomBytes(300000);
     const QString localPath = Local(QStringLiteral("p.bin"));
     QVERIFY(WriteAll(download ? Remote("p.bin") : localPath, content));
     CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), download, "/p.bin", localPath);
+    Aim(engine, m_pServer->Port(), download, "/p.bin", localPath, passive);
     engine.m_bPreconfigProxy = mode == QLatin1String("environment");
     engine.m_bNamedProxy = mode == QLatin1String("named");
     engine.m_strProxy = QString::fromLatin1(proxy.url());
