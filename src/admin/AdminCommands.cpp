@@ -20,25 +20,27 @@ QByteArray CAdminCommands::Encode(const QString& strLine) const
     return m_encode ? m_encode(strLine) : strLine.toUtf8();
 }
 
-void CAdminCommands::Send(const QString& strLine)
+int CAdminCommands::Send(const QString& strLine)
 {
     // A line holding CR, LF or NUL is refused by the client, which logs the refusal.
-    m_ftp.SendRaw(Encode(strLine));
+    return m_ftp.SendRaw(Encode(strLine));
 }
 
-void CAdminCommands::SendAll(const QStringList& lines)
+void CAdminCommands::SendAll(const QStringList& lines, bool bFirstMustSucceed)
 {
-    // A typed line break in one field must not leave the account half changed, nor let the
-    // attribute lines of an add that never went out rewrite an account of the same name:
-    // the client refuses and logs the first such line, and none of the others is sent.
+    // A typed line break in one field must not leave the account half changed: the client
+    // refuses and logs the first such line, and none of the others is sent.
     for (const QString& line : lines) {
         if (!FtpText::IsSendableCommand(Encode(line))) {
             Send(line);
             return;
         }
     }
-    for (const QString& line : lines)
-        Send(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int nCode = Send(lines[i]);
+        if (i == 0 && bFirstMustSucceed && nCode / 100 != 2)
+            return;
+    }
 }
 
 std::optional<QString> CAdminCommands::AskAccountName()
@@ -70,8 +72,10 @@ void CAdminCommands::OnAddUser()
 {
     CUserAccountDlg dlg(m_pDialogParent);
     dlg.m_bAddMode = true;
+    // The attribute lines of an add that the server refused, say for a name that is taken,
+    // would rewrite that other account, password included.
     if (dlg.exec() == QDialog::Accepted)
-        SendAll(AdminCommandLines::AddUser(dlg.Values()));
+        SendAll(AdminCommandLines::AddUser(dlg.Values()), true);
 }
 
 void CAdminCommands::OnEditUser()

@@ -13,8 +13,9 @@ class QWidget;
 
 // The handlers of the eleven administration buttons. Each one asks for its arguments in a
 // modal dialog (when it has any), builds the complete command lines and sends each with
-// SendRaw. Replies only reach the log through the client's events: no reply code is judged
-// and a sequence never stops early. A cancelled dialog sends nothing.
+// SendRaw. Replies reach the log through the client's events. A sequence stops early only
+// where going on would change what the user did not ask to: an add the server refused, or a
+// line the client refuses to send. A cancelled dialog sends nothing.
 //
 //     CAdminCommands admin(m_ftp, this, [this] { return m_strPassword; },
 //                          [this](const QString& text) { return m_codec.Encode(text); });
@@ -49,8 +50,10 @@ private:
     std::optional<QString> AskAccountName();
     std::optional<QString> AskIpAddress();
     QByteArray Encode(const QString& strLine) const;
-    void Send(const QString& strLine);
-    void SendAll(const QStringList& lines);
+    // The reply's code, 0 when there was none.
+    int Send(const QString& strLine);
+    // With bFirstMustSucceed, the rest go only when the first line's reply is 2xx.
+    void SendAll(const QStringList& lines, bool bFirstMustSucceed = false);
 
     CFtpClient& m_ftp;
     QWidget* m_pDialogParent;

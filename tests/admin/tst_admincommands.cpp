@@ -23,6 +23,8 @@ private Q_SLOTS:
     void changePasswordMasked();
     void refusedCharacters_data();
     void refusedCharacters();
+    void refusedAddStops_data();
+    void refusedAddStops();
     void encoderIsUsed();
 };
 
@@ -282,6 +284,32 @@ void TestAdminCommands::refusedCharacters()
     QCOMPARE(session.Sent(), lines);
     QCOMPARE(session.s.sink.Errors(),
              QByteArrayList(refusals, QByteArray("Invalid character in command")));
+    QCOMPARE(session.s.server.failures(), QStringList());
+}
+
+void TestAdminCommands::refusedAddStops_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("lines"); // sent
+    QTest::newRow("name taken") << QByteArray("550 Account bob already exists.") << 1;
+    QTest::newRow("not allowed") << QByteArray("530 Not logged in.") << 1;
+    QTest::newRow("added") << QByteArray("200 Account bob added.") << 9;
+}
+
+void TestAdminCommands::refusedAddStops()
+{
+    // Eight attribute lines after a refused add would rewrite the account that has the name.
+    QFETCH(QByteArray, reply);
+    QFETCH(int, lines);
+    AdminSession session;
+    session.s.ScriptLogin();
+    session.s.server.expect("SITE ADDUSER bob pw").reply(reply);
+    for (int i = 1; i < lines; ++i)
+        session.s.server.expectAny().reply("200 ok");
+    session.s.server.expect("NOOP").reply("200 ok");
+    QVERIFY(session.s.Login());
+    QVERIFY(session.Run(&CAdminCommands::OnAddUser, FillAccount("bob", "pw", "/", {})));
+    QCOMPARE(session.Sent().size(), lines);
     QCOMPARE(session.s.server.failures(), QStringList());
 }
 
