@@ -7,7 +7,14 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+namespace {
+
+constexpr int kTimeoutMs = 10 * 60 * 1000; // far beyond any run that works
+
+} // namespace
 
 BenchPeer::BenchPeer(const QString& folder, const QString& user, const QString& password)
     : m_strNetrc(QDir(folder).filePath(QStringLiteral("netrc")))
@@ -28,8 +35,12 @@ double BenchPeer::Run(const QStringList& arguments, const char* what) const
     curl.start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("-S"),
                                                    QStringLiteral("--netrc-file"), m_strNetrc} +
                                            arguments);
-    const bool finished = curl.waitForFinished(-1);
+    const bool finished = curl.waitForFinished(kTimeoutMs);
     const double ms = timer.nsecsElapsed() / 1e6;
+    if (!finished) {
+        curl.kill();
+        curl.waitForFinished();
+    }
     if (!finished || curl.exitStatus() != QProcess::NormalExit || curl.exitCode() != 0) {
         std::fprintf(stderr, "%s: curl failed with %d: %s\n", what, curl.exitCode(),
                      curl.readAllStandardError().trimmed().constData());
@@ -45,8 +56,10 @@ QString BenchPeer::FreshPassword()
 
 double BenchPeer::Median(std::vector<double> values)
 {
+    // A failed run (negative) has no time to count.
+    std::erase_if(values, [](double value) { return value < 0; });
     if (values.empty())
-        return 0;
+        return std::nan("");
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }

@@ -22,6 +22,8 @@ public:
 
     // Password that no earlier run could have seen.
     static QString FreshPassword();
+    // The median of the runs that worked (not negative); NaN when none did, so that a ratio
+    // made of it reads as no figure rather than a wrong one.
     static double Median(std::vector<double> values);
 
 private:

@@ -24,7 +24,7 @@ bool CServerProcess::Start(const QString& script, const QStringList& arguments,
            !deadline.hasExpired())
         m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     static const QRegularExpression listening(
-        QStringLiteral("^listening on \\[?([^\\]]+?)\\]?:(\\d+)"));
+        QStringLiteral("^listening on \\[?(.*?)\\]?:(\\d+)$"));
     const QRegularExpressionMatch match =
         listening.match(QString::fromUtf8(m_process.readLine().trimmed()));
     m_nPort = match.hasMatch() ? quint16(match.captured(2).toUInt()) : 0;
