@@ -1,8 +1,8 @@
 // Three secrets go through the main window against the demo server: the login password, an
 // account's password in the account editor, and a new administrator password. A file is
-// downloaded and uploaded with the login. Afterwards none of them may be found in the log,
-// in any file the program wrote, or in any process's arguments; the login password must be
-// in the keyring, where the window remembers it.
+// downloaded and uploaded with the login. None of them may be found in the log, in the
+// program's own messages, in any file the program wrote, or in any process's arguments; the
+// login password must be in the keyring, where the window remembers it.
 #include "DemoServer.h"
 #include "DialogAnswers.h"
 #include "FolderHelpers.h"
@@ -89,6 +89,17 @@ QStringList ProcessArgumentsHolding(const QStringList& secrets)
     return found;
 }
 
+// Everything the program says through Qt's message handler while the test runs.
+QStringList g_messages;
+QtMessageHandler g_fnPreviousHandler = nullptr;
+
+void KeepMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_messages.append(message);
+    if (g_fnPreviousHandler)
+        g_fnPreviousHandler(type, context, message);
+}
+
 } // namespace
 
 // Runs against a keyring daemon of its own (see with-keyring.sh).
@@ -103,6 +114,7 @@ private Q_SLOTS:
 
 void TestSecretSweep::initTestCase()
 {
+    g_fnPreviousHandler = qInstallMessageHandler(KeepMessage);
     CConsoleApp::Configure();
     QSettings().clear();
 }
@@ -145,6 +157,7 @@ void TestSecretSweep::sweep()
     }
 
     // A download and an upload, which log in again with the window's password.
+    QStringList argumentsMidway;
     const auto transfer = [&](int button, const QString& path) {
         auto file = AnswerModal<QFileDialog>(
             [path](QFileDialog& dialog) {
@@ -157,8 +170,10 @@ void TestSecretSweep::sweep()
             10000);
         QString said;
         auto box = AnswerModal<QMessageBox>(
-            [&said](QMessageBox& message) {
+            [&](QMessageBox& message) {
                 said = message.text();
+                // Every process as it stands at the end of a transfer, the window still busy.
+                argumentsMidway << ProcessArgumentsHolding(secrets);
                 message.buttons().value(0)->click();
             },
             20000);
@@ -223,8 +238,12 @@ void TestSecretSweep::sweep()
                                       : FilesHolding(QFileInfo(place).path(), secrets);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
     }
-    const QStringList arguments = ProcessArgumentsHolding(secrets);
+    const QStringList arguments = argumentsMidway + ProcessArgumentsHolding(secrets);
     QVERIFY2(arguments.isEmpty(), qPrintable(arguments.join(u'\n')));
+    for (const QString& message : std::as_const(g_messages)) {
+        for (const QString& secret : secrets)
+            QVERIFY2(!message.contains(secret), qPrintable(message));
+    }
 
     // The server's own log masks them too.
     for (const QString& secret : secrets)

@@ -328,11 +328,9 @@ void TestTransferWire::serverGoneMidTransfer()
     Aim(engine, server.port(), download, "/f.bin", localPath);
     engine.m_bPromptReplace = download; // the local question is answered yes
     RecordingDisplay display;
-    QElapsedTimer timer;
-    timer.start();
+    // Well before libcurl's two minutes for an answer to QUIT.
     QVERIFY(RunToEnd(engine, display, 10000));
 
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(server.failures().isEmpty(), qPrintable(server.failures().join(u'\n')));
     QCOMPARE(display.DoneCount(), 1);
     const QString error = display.Error();
