@@ -6,6 +6,7 @@
 #include "DemoServer.h"
 #include "FolderHelpers.h"
 #include "SoakUser.h"
+#include "SoakWatchdog.h"
 #include "console/ConsoleDlg.h"
 #include "res/ControlIds.h"
 
@@ -20,11 +21,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -72,45 +71,6 @@ void Click(CConsoleDlg& dlg, int id)
     if (button->isEnabled())
         button->click();
 }
-
-// Ends the run with a failure when a round stops making progress: a hang cannot be waited out.
-class Watchdog
-{
-public:
-    Watchdog()
-        : m_thread([this] {
-              while (!m_bStop) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                  const auto since = std::chrono::steady_clock::now() - m_roundStart.load();
-                  if (since > std::chrono::milliseconds(2 * kRoundLimitMs)) {
-                      std::fprintf(stderr, "soak: round %d hangs\n", m_nRound.load());
-                      std::printf("soak_rounds %d\nsoak_failures 1\nsoak_rss_growth_mib 0\n",
-                                  m_nRound.load());
-                      std::fflush(nullptr);
-                      std::_Exit(1);
-                  }
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        m_bStop = true;
-        m_thread.join();
-    }
-    void RoundStarts(int round)
-    {
-        m_nRound = round;
-        m_roundStart = std::chrono::steady_clock::now();
-    }
-
-private:
-    std::atomic<bool> m_bStop{false};
-    std::atomic<int> m_nRound{0};
-    std::atomic<std::chrono::steady_clock::time_point> m_roundStart{
-        std::chrono::steady_clock::now()};
-    std::thread m_thread;
-};
 
 } // namespace
 
@@ -162,7 +122,7 @@ int main(int argc, char** argv)
     SoakUser user;
     user.m_strDownloadPath = target;
     user.m_strUploadPath = upload;
-    Watchdog watchdog;
+    SoakWatchdog watchdog(std::chrono::milliseconds(2 * kRoundLimitMs));
 
     int rounds = 0;
     int failures = 0;
