@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString password = BenchPeer::FreshPassword();
-    PyFtpServer server;
+    CPyFtpServer server;
     if (!server.Start(root.path(), QStringLiteral("bench"), password)) {
         std::fprintf(stderr, "folder: %s\n", qPrintable(server.Error()));
         return 1;

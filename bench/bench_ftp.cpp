@@ -117,7 +117,7 @@ void ListRatio()
         return;
     }
     const QString password = BenchPeer::FreshPassword();
-    PyFtpServer server;
+    CPyFtpServer server;
     if (!server.Start(root.path(), QStringLiteral("bench"), password)) {
         std::fprintf(stderr, "list: %s\n", qPrintable(server.Error()));
         return;

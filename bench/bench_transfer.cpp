@@ -152,7 +152,7 @@ int main(int argc, char** argv)
     const BenchPeer curl(local.path(), QStringLiteral("bench"), setup.strPassword);
     if (!curl.Ok())
         return 1;
-    PyFtpServer server;
+    CPyFtpServer server;
     if (!server.Start(root.path(), QStringLiteral("bench"), setup.strPassword)) {
         std::fprintf(stderr, "transfer: %s\n", qPrintable(server.Error()));
         return 1;

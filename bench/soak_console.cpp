@@ -7,6 +7,7 @@
 #include "FolderHelpers.h"
 #include "SoakUser.h"
 #include "SoakWatchdog.h"
+#include "TestFiles.h"
 #include "console/ConsoleDlg.h"
 #include "res/ControlIds.h"
 
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace TestFiles;
+
 namespace {
 
 constexpr int kTimeoutMs = 2000;
@@ -42,18 +45,6 @@ double RssMib()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray Content(qsizetype size)

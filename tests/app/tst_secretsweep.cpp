@@ -7,6 +7,8 @@
 #include "DialogAnswers.h"
 #include "FolderHelpers.h"
 #include "ModalAnswer.h"
+#include "TestFiles.h"
+#include "TransferAnswers.h"
 #include "app/ConsoleApp.h"
 #include "app/Keyring.h"
 #include "app/SettingsStore.h"
@@ -28,24 +30,14 @@
 
 #include <memory>
 
+using namespace TestFiles;
+
 namespace {
 
 QString Sentinel(const char* role)
 {
     return QStringLiteral("Sentinel-%1-%2")
         .arg(QLatin1String(role), QUuid::createUuid().toString(QUuid::Id128).left(10));
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Every form a secret could be written in: as typed, and as the bytes of a few encodings.
@@ -159,26 +151,10 @@ void TestSecretSweep::sweep()
     // A download and an upload, which log in again with the window's password.
     QStringList argumentsMidway;
     const auto transfer = [&](int button, const QString& path) {
-        auto file = AnswerModal<QFileDialog>(
-            [path](QFileDialog& dialog) {
-                if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                    name->setText(path);
-                else
-                    dialog.selectFile(path);
-                static_cast<QDialog&>(dialog).accept();
-            },
-            10000);
-        QString said;
-        auto box = AnswerModal<QMessageBox>(
-            [&](QMessageBox& message) {
-                said = message.text();
-                // Every process as it stands at the end of a transfer, the window still busy.
-                argumentsMidway << ProcessArgumentsHolding(secrets);
-                message.buttons().value(0)->click();
-            },
-            20000);
+        // Every process as it stands at the end of a transfer, the window still busy.
+        TransferAnswers answers(path, [&] { argumentsMidway << ProcessArgumentsHolding(secrets); });
         dlg->Control<QPushButton>(button)->click();
-        return file->Answered() ? said : QStringLiteral("no file dialog");
+        return answers.FileAnswered() ? answers.Texts().value(0) : QStringLiteral("no file dialog");
     };
     FolderHelpers::Select(*dlg, QStringLiteral("report.txt"));
     const QString saved = local.filePath(QStringLiteral("report.txt"));

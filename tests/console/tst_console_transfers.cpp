@@ -3,6 +3,8 @@
 #include "DemoServer.h"
 #include "FolderHelpers.h"
 #include "ModalAnswer.h"
+#include "TestFiles.h"
+#include "TransferAnswers.h"
 #include "console/ConsoleDlg.h"
 #include "res/ControlIds.h"
 
@@ -19,52 +21,11 @@
 #include <memory>
 
 using namespace FolderHelpers;
+using namespace TestFiles;
 
 namespace {
 
 const QString kPassword = QStringLiteral("Transfer-demo-7");
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Answers the file dialog with a path, and every message box after it with OK, noting texts.
-struct Answers
-{
-    explicit Answers(const QString& path)
-    {
-        file = AnswerModal<QFileDialog>(
-            [path](QFileDialog& dialog) {
-                // Typed as a whole path: the dialog's own folder loads asynchronously, and a
-                // bare name could be looked up in the folder it showed before.
-                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (name)
-                    name->setText(path);
-                else
-                    dialog.selectFile(path);
-                static_cast<QDialog&>(dialog).accept();
-            },
-            10000);
-        box = AnswerModal<QMessageBox>(
-            [this](QMessageBox& message) {
-                texts.append(message.text());
-                message.buttons().value(0)->click();
-            },
-            20000);
-    }
-    std::unique_ptr<ModalAnswer> file;
-    std::unique_ptr<ModalAnswer> box;
-    QStringList texts;
-};
 
 } // namespace
 
@@ -119,19 +80,19 @@ void TestConsoleTransfers::downloadButton()
 {
     const QString local = m_pLocal->filePath(QStringLiteral("saved.bin"));
     Select(*m_pDlg, QStringLiteral("遠端 檔.bin"));
-    Answers answers(local);
+    TransferAnswers answers(local);
     m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
-    QVERIFY(answers.file->Answered());
-    QCOMPARE(answers.texts, QStringList{QStringLiteral("檔案下載完成")});
+    QVERIFY(answers.FileAnswered());
+    QCOMPARE(answers.Texts(), QStringList{QStringLiteral("檔案下載完成")});
     QCOMPARE(ReadFile(local), QByteArray(70000, 'r'));
 }
 
 void TestConsoleTransfers::doubleClickDownloads()
 {
     const QString local = m_pLocal->filePath(QStringLiteral("clicked.bin"));
-    Answers answers(local);
+    TransferAnswers answers(local);
     DoubleClick(*m_pDlg, QStringLiteral("遠端 檔.bin"));
-    QCOMPARE(answers.texts, QStringList{QStringLiteral("檔案下載完成")});
+    QCOMPARE(answers.Texts(), QStringList{QStringLiteral("檔案下載完成")});
     QCOMPARE(ReadFile(local).size(), 70000);
 }
 
@@ -152,9 +113,9 @@ void TestConsoleTransfers::uploadShowsTheFolderAgain()
     QCOMPARE(m_pDlg->m_strRemoteDir, QByteArray("/pub"));
     const QString local = m_pLocal->filePath(QStringLiteral("上傳.txt"));
     QVERIFY(WriteFile(local, "uploaded\n"));
-    Answers answers(local);
+    TransferAnswers answers(local);
     m_pDlg->Control<QPushButton>(IDC_UPLOAD)->click();
-    QCOMPARE(answers.texts, QStringList{QStringLiteral("檔案上傳完成！")});
+    QCOMPARE(answers.Texts(), QStringList{QStringLiteral("檔案上傳完成！")});
     QCOMPARE(ReadFile(QDir(m_pServer->RootDir()).filePath(QStringLiteral("pub/上傳.txt"))),
              QByteArray("uploaded\n"));
     QVERIFY(Names(*m_pDlg).contains(QStringLiteral("上傳.txt")));

@@ -3,6 +3,7 @@
 #include "DemoServer.h"
 #include "FolderHelpers.h"
 #include "ModalAnswer.h"
+#include "TestFiles.h"
 #include "admin/NewFolderDlg.h"
 #include "app/ConsoleApp.h"
 #include "controls/ColorListBox.h"
@@ -26,14 +27,13 @@ using namespace FolderHelpers;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Folder-demo-9");
-
-bool WriteFile(const QString& path, const QByteArray& bytes = "data\n")
+// A file with something in it.
+bool WriteFile(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return TestFiles::WriteFile(path, "data\n");
 }
+
+const QString kPassword = QStringLiteral("Folder-demo-9");
 
 // A demo server with a window logged in to it as the administrator.
 struct DemoFixture

@@ -59,7 +59,7 @@ bool ScriptDone(ConsoleFixture& f)
 }
 
 std::unique_ptr<ModalAnswer> AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr,
-                                      QString* title = nullptr)
+                                       QString* title = nullptr)
 {
     return AnswerModal<QMessageBox>([=](QMessageBox& box) {
         if (text)

@@ -57,7 +57,7 @@ private:
     bool Connect(bool passive);
 
     QTemporaryDir* m_pRoot = nullptr;
-    PyFtpServer* m_pServer = nullptr;
+    CPyFtpServer* m_pServer = nullptr;
     CFtpClient* m_pClient = nullptr;
     RecordingSink m_sink;
 };
@@ -66,7 +66,7 @@ void TestFtpClientPyFtpd::init()
 {
     m_pRoot = new QTemporaryDir;
     QVERIFY(m_pRoot->isValid());
-    m_pServer = new PyFtpServer;
+    m_pServer = new CPyFtpServer;
     QVERIFY2(m_pServer->Start(m_pRoot->path(), kUser, kPassword), qPrintable(m_pServer->Error()));
     m_pClient = new CFtpClient;
     m_pClient->SetEventSink(&m_sink);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordingDisplay.h"
+#include "TestFiles.h"
 #include "transfer/TransferEngine.h"
 
 #include <QByteArray>
@@ -13,8 +14,8 @@ inline const QString kUser = QStringLiteral("tester");
 inline const QString kPassword = QStringLiteral("pw-for-tests");
 
 QByteArray RandomBytes(qint64 nSize);
-QByteArray ReadAll(const QString& strPath);
-bool WriteAll(const QString& strPath, const QByteArray& data);
+using TestFiles::ReadFile;
+using TestFiles::WriteFile;
 // The names in a folder, sorted, dot files included.
 QStringList Names(const QString& strDir);
 

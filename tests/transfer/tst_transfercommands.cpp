@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -49,8 +50,12 @@ private:
             if (m_strFilePath.isEmpty()) {
                 dialog->reject();
             } else {
-                dialog->setDirectory(QFileInfo(m_strFilePath).absolutePath());
-                dialog->selectFile(QFileInfo(m_strFilePath).fileName());
+                // Typed as a whole path: the dialog loads its folder asynchronously, and under
+                // load a bare name could still be taken for one in the folder shown before.
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(m_strFilePath);
+                else
+                    dialog->selectFile(m_strFilePath);
                 static_cast<QDialog*>(dialog)->accept(); // QFileDialog checks the name
             }
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -91,7 +96,7 @@ private:
 
     QTemporaryDir* m_pRoot = nullptr;
     QTemporaryDir* m_pLocal = nullptr;
-    PyFtpServer* m_pServer = nullptr;
+    CPyFtpServer* m_pServer = nullptr;
 };
 
 void TestTransferCommands::init()
@@ -99,7 +104,7 @@ void TestTransferCommands::init()
     m_pRoot = new QTemporaryDir;
     m_pLocal = new QTemporaryDir;
     QVERIFY(QDir(m_pRoot->path()).mkpath(QStringLiteral("pub")));
-    m_pServer = new PyFtpServer;
+    m_pServer = new CPyFtpServer;
     QVERIFY2(m_pServer->Start(m_pRoot->path(), kUser, kPassword), qPrintable(m_pServer->Error()));
 }
 
@@ -173,13 +178,13 @@ void TestTransferCommands::upload()
     QFETCH(QString, stored);
     const QString local = m_pLocal->filePath(QStringLiteral("上傳 檔.bin"));
     const QByteArray content = RandomBytes(100000);
-    QVERIFY(WriteAll(local, content));
+    QVERIFY(WriteFile(local, content));
     ModalScript script(local);
     QCOMPARE(CTransferCommands::Upload(nullptr, Login(), dir), Result::Completed);
 
     QCOMPARE(script.Seen(),
              (QStringList{QStringLiteral("file 上傳 []"), QStringLiteral("box 檔案上傳完成！")}));
-    QCOMPARE(ReadAll(m_pRoot->filePath(stored)), content);
+    QCOMPARE(ReadFile(m_pRoot->filePath(stored)), content);
 }
 
 void TestTransferCommands::uploadCancelled()
@@ -207,11 +212,11 @@ void TestTransferCommands::download()
     QFETCH(QByteArray, name);
     QFETCH(QString, proposed);
     const QByteArray content = RandomBytes(50000);
-    QVERIFY(WriteAll(
+    QVERIFY(WriteFile(
         m_pRoot->filePath(QString::fromUtf8(CTransferCommands::RemoteFolder(dir) + name).mid(1)),
         content));
     if (dir != "/")
-        QVERIFY(WriteAll(m_pRoot->filePath(QString::fromUtf8(name)), "the wrong file"));
+        QVERIFY(WriteFile(m_pRoot->filePath(QString::fromUtf8(name)), "the wrong file"));
     const QString local = m_pLocal->filePath(QStringLiteral("saved.bin"));
     ModalScript script(local);
     QStringList readAt;
@@ -225,7 +230,7 @@ void TestTransferCommands::download()
     const QString dialogSeen = QStringLiteral("file 選擇檔案儲存位置 [%1]").arg(proposed);
     QCOMPARE(readAt, QStringList{dialogSeen});
     QCOMPARE(script.Seen(), (QStringList{dialogSeen, QStringLiteral("box 檔案下載完成")}));
-    QCOMPARE(ReadAll(local), content);
+    QCOMPARE(ReadFile(local), content);
 }
 
 void TestTransferCommands::downloadFails()

@@ -53,14 +53,14 @@ private:
 
     QTemporaryDir* m_pRoot = nullptr;
     QTemporaryDir* m_pLocal = nullptr;
-    PyFtpServer* m_pServer = nullptr;
+    CPyFtpServer* m_pServer = nullptr;
 };
 
 void TestTransferDlg::init()
 {
     m_pRoot = new QTemporaryDir;
     m_pLocal = new QTemporaryDir;
-    m_pServer = new PyFtpServer;
+    m_pServer = new CPyFtpServer;
     QVERIFY2(m_pServer->Start(m_pRoot->path(), kUser, kPassword), qPrintable(m_pServer->Error()));
 }
 
@@ -132,7 +132,7 @@ void TestTransferDlg::completes()
     const QByteArray content = RandomBytes(300000);
     const QString local = m_pLocal->filePath(QStringLiteral("x.bin"));
     const QString remote = m_pRoot->filePath(QStringLiteral("x.bin"));
-    QVERIFY(WriteAll(download ? remote : local, content));
+    QVERIFY(WriteFile(download ? remote : local, content));
 
     CFTPTransferDlg dlg;
     Fill(dlg, download, "/x.bin", local);
@@ -140,7 +140,7 @@ void TestTransferDlg::completes()
     QCOMPARE(Run(dlg), int(QDialog::Accepted));
 
     QCOMPARE(boxes.Texts(), QStringList());
-    QCOMPARE(ReadAll(download ? local : remote), content);
+    QCOMPARE(ReadFile(download ? local : remote), content);
     QCOMPARE(LabelText(dlg, IDC_TRANSFER_CAPTION),
              download ? QStringLiteral("自 127.0.0.1 下載  /x.bin ")
                       : QStringLiteral("上傳至 127.0.0.1/x.bin"));
@@ -184,9 +184,9 @@ void TestTransferDlg::cancel()
     const QByteArray content = RandomBytes(16 * 1048576);
     const QString local = m_pLocal->filePath(QStringLiteral("c.bin"));
     const QString remote = m_pRoot->filePath(QStringLiteral("c.bin"));
-    QVERIFY(WriteAll(download ? remote : local, content));
+    QVERIFY(WriteFile(download ? remote : local, content));
     if (download)
-        QVERIFY(WriteAll(local, "old target"));
+        QVERIFY(WriteFile(local, "old target"));
 
     CFTPTransferDlg dlg;
     Fill(dlg, download, "/c.bin", local);
@@ -215,7 +215,7 @@ void TestTransferDlg::cancel()
     // Only the download's replace question; no failure message.
     QCOMPARE(boxes.Texts().size(), download ? 1 : 0);
     if (download) {
-        QCOMPARE(ReadAll(local), QByteArray("old target"));
+        QCOMPARE(ReadFile(local), QByteArray("old target"));
         QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
     }
 }
@@ -236,8 +236,8 @@ void TestTransferDlg::replaceQuestion()
     QFETCH(bool, yes);
     const QString local = m_pLocal->filePath(QStringLiteral("r.bin"));
     const QString remote = m_pRoot->filePath(QStringLiteral("r.bin"));
-    QVERIFY(WriteAll(download ? remote : local, "new content"));
-    QVERIFY(WriteAll(download ? local : remote, "old content"));
+    QVERIFY(WriteFile(download ? remote : local, "new content"));
+    QVERIFY(WriteFile(download ? local : remote, "old content"));
 
     CFTPTransferDlg dlg;
     Fill(dlg, download, "/r.bin", local);
@@ -246,7 +246,7 @@ void TestTransferDlg::replaceQuestion()
 
     const QString asked = download ? QDir::toNativeSeparators(local) : QStringLiteral("/r.bin");
     QCOMPARE(boxes.Texts(), QStringList{StringTable::Text(IDS_ASK_REPLACE).arg(asked)});
-    QCOMPARE(ReadAll(download ? local : remote),
+    QCOMPARE(ReadFile(download ? local : remote),
              yes ? QByteArray("new content") : QByteArray("old content"));
     QCOMPARE(dlg.m_strError, QString());
 }
@@ -264,7 +264,7 @@ void TestTransferDlg::midTransferSnapshot()
     const QByteArray content = RandomBytes(16 * 1048576);
     const QString local = m_pLocal->filePath(QStringLiteral("資料.bin"));
     const QString remote = m_pRoot->filePath(QStringLiteral("資料.bin"));
-    QVERIFY(WriteAll(download ? remote : local, content));
+    QVERIFY(WriteFile(download ? remote : local, content));
 
     CFTPTransferDlg dlg;
     Fill(dlg, download, "/資料.bin", local);

@@ -67,7 +67,7 @@ private:
 
     QTemporaryDir* m_pRoot = nullptr;
     QTemporaryDir* m_pLocal = nullptr;
-    PyFtpServer* m_pServer = nullptr;
+    CPyFtpServer* m_pServer = nullptr;
 };
 
 QString TestTransferEngine::Remote(const QByteArray& name) const
@@ -81,7 +81,7 @@ void TestTransferEngine::init()
     m_pLocal = new QTemporaryDir;
     QVERIFY(m_pRoot->isValid() && m_pLocal->isValid());
     QVERIFY(QDir(m_pRoot->path()).mkpath(QStringLiteral("sub dir/inner")));
-    m_pServer = new PyFtpServer;
+    m_pServer = new CPyFtpServer;
     QVERIFY2(m_pServer->Start(m_pRoot->path(), kUser, kPassword), qPrintable(m_pServer->Error()));
 }
 
@@ -142,7 +142,7 @@ void TestTransferEngine::roundTrip()
             content[i] = i % 60 == 59 ? '\n' : char('a' + quint8(content[i]) % 26);
     }
     const QString localPath = Local(QStringLiteral("local.bin"));
-    QVERIFY(WriteAll(download ? Remote(name) : localPath, content));
+    QVERIFY(WriteFile(download ? Remote(name) : localPath, content));
 
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, '/' + name, localPath, passive);
@@ -154,7 +154,7 @@ void TestTransferEngine::roundTrip()
     QCOMPARE(display.Error(), QString());
     QVERIFY(!display.Failed());
     QCOMPARE(display.DoneCount(), 1);
-    QCOMPARE(Hash(ReadAll(download ? localPath : Remote(name))), Hash(content));
+    QCOMPARE(Hash(ReadFile(download ? localPath : Remote(name))), Hash(content));
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("local.bin")});
     QList<int> ids = display.StatusIds();
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end()); // one per address tried
@@ -182,7 +182,7 @@ void TestTransferEngine::roundTrip()
 void TestTransferEngine::missingRemoteFile()
 {
     const QString localPath = Local(QStringLiteral("keep.txt"));
-    QVERIFY(WriteAll(localPath, "precious"));
+    QVERIFY(WriteFile(localPath, "precious"));
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), true, "/no such file", localPath);
     RecordingDisplay display; // answers yes to replacing the local file
@@ -193,7 +193,7 @@ void TestTransferEngine::missingRemoteFile()
     QVERIFY2(error.startsWith(Prefix(IDS_ERR_OPEN_REMOTE) + QStringLiteral("\n550 ")),
              qPrintable(error));
     QCOMPARE(engine.Error(), error);
-    QCOMPARE(ReadAll(localPath), QByteArray("precious"));
+    QCOMPARE(ReadFile(localPath), QByteArray("precious"));
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("keep.txt")});
     QVERIFY(!display.StatusIds().contains(IDS_STATUS_DOWNLOADING));
 }
@@ -215,8 +215,8 @@ void TestTransferEngine::replaceQuestion()
     const QString localPath = Local(QStringLiteral("t.bin"));
     const QString remotePath = Remote("t.bin");
     const QByteArray fresh = RandomBytes(20000);
-    QVERIFY(WriteAll(download ? remotePath : localPath, fresh));
-    QVERIFY(WriteAll(download ? localPath : remotePath, "old content"));
+    QVERIFY(WriteFile(download ? remotePath : localPath, fresh));
+    QVERIFY(WriteFile(download ? localPath : remotePath, "old content"));
 
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, "/t.bin", localPath);
@@ -230,12 +230,12 @@ void TestTransferEngine::replaceQuestion()
     const QString target = download ? localPath : remotePath;
     if (answer) {
         QVERIFY(!display.Failed());
-        QCOMPARE(ReadAll(target), fresh);
+        QCOMPARE(ReadFile(target), fresh);
     } else {
         // Declined: ends as failed without a message, the file as it was.
         QVERIFY(display.Failed());
         QCOMPARE(display.Error(), QString());
-        QCOMPARE(ReadAll(target), QByteArray("old content"));
+        QCOMPARE(ReadFile(target), QByteArray("old content"));
         // A declined download asks before anything goes on the wire.
         if (download)
             QVERIFY(display.StatusIds().isEmpty());
@@ -257,11 +257,11 @@ void TestTransferEngine::resume()
     const qint64 offset = 400000;
     const QString localPath = Local(QStringLiteral("r.bin"));
     const QString remotePath = Remote("r.bin");
-    QVERIFY(WriteAll(download ? remotePath : localPath, content));
+    QVERIFY(WriteFile(download ? remotePath : localPath, content));
     // The partial side; for a download, bytes past the offset are cut first.
     QVERIFY(
-        WriteAll(download ? localPath : remotePath,
-                 download ? content.left(offset) + "junk past the offset" : content.left(offset)));
+        WriteFile(download ? localPath : remotePath,
+                  download ? content.left(offset) + "junk past the offset" : content.left(offset)));
 
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, "/r.bin", localPath);
@@ -271,7 +271,7 @@ void TestTransferEngine::resume()
     QVERIFY(RunToEnd(engine, display));
 
     QCOMPARE(display.Error(), QString());
-    QCOMPARE(Hash(ReadAll(download ? localPath : remotePath)), Hash(content));
+    QCOMPARE(Hash(ReadFile(download ? localPath : remotePath)), Hash(content));
     // The part already there counts: the percentage starts near 40 and ends at 100.
     const QList<int> percents = display.Percents();
     QVERIFY(!percents.isEmpty());
@@ -292,7 +292,7 @@ void TestTransferEngine::rateLimit()
     QFETCH(bool, download);
     const QByteArray content = RandomBytes(4 * 1048576);
     const QString localPath = Local(QStringLiteral("slow.bin"));
-    QVERIFY(WriteAll(download ? Remote("slow.bin") : localPath, content));
+    QVERIFY(WriteFile(download ? Remote("slow.bin") : localPath, content));
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, "/slow.bin", localPath);
     engine.m_dMaxRate = 4000.0;
@@ -308,7 +308,7 @@ void TestTransferEngine::rateLimit()
     const qint64 total = timer.elapsed();
 
     QCOMPARE(display.Error(), QString());
-    QCOMPARE(Hash(ReadAll(download ? localPath : Remote("slow.bin"))), Hash(content));
+    QCOMPARE(Hash(ReadFile(download ? localPath : Remote("slow.bin"))), Hash(content));
     QVERIFY2(total >= 900 && total < 5000, qPrintable(QString::number(total)));
     QVERIFY(!halfway.isEmpty());
     QVERIFY2(halfway.first() >= 400, qPrintable(QString::number(halfway.first())));
@@ -333,9 +333,9 @@ void TestTransferEngine::cancel()
     const QByteArray content = RandomBytes(48 * 1048576);
     const QString localPath = Local(QStringLiteral("c.bin"));
     const QString remotePath = Remote("c.bin");
-    QVERIFY(WriteAll(download ? remotePath : localPath, content));
+    QVERIFY(WriteFile(download ? remotePath : localPath, content));
     if (download)
-        QVERIFY(WriteAll(localPath, "old target"));
+        QVERIFY(WriteFile(localPath, "old target"));
 
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, "/c.bin", localPath);
@@ -357,7 +357,7 @@ void TestTransferEngine::cancel()
         QVERIFY(!display.StatusIds().contains(download ? IDS_STATUS_DOWNLOADING
                                                        : IDS_STATUS_UPLOADING));
     if (download) {
-        QCOMPARE(ReadAll(localPath), QByteArray("old target"));
+        QCOMPARE(ReadFile(localPath), QByteArray("old target"));
         QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
     } else if (!atStatus) {
         QVERIFY(QFileInfo(remotePath).size() < content.size());
@@ -380,8 +380,8 @@ void TestTransferEngine::serverKilledMidTransfer()
     const QString localPath = Local(QStringLiteral("k.bin"));
     const QByteArray before = download ? QByteArray("old target") : content;
     if (download)
-        QVERIFY(WriteAll(Remote("k.bin"), content));
-    QVERIFY(WriteAll(localPath, before));
+        QVERIFY(WriteFile(Remote("k.bin"), content));
+    QVERIFY(WriteFile(localPath, before));
 
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, "/k.bin", localPath);
@@ -405,7 +405,7 @@ void TestTransferEngine::serverKilledMidTransfer()
     QVERIFY(display.Failed());
     QVERIFY2(display.Error().startsWith(Prefix(download ? IDS_ERR_TRANSFER : IDS_ERR_UPLOAD)),
              qPrintable(display.Error()));
-    QCOMPARE(ReadAll(localPath), before);
+    QCOMPARE(ReadFile(localPath), before);
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("k.bin")});
 }
 
@@ -419,7 +419,7 @@ void TestTransferEngine::diskFull_data()
 void TestTransferEngine::diskFull()
 {
     QFETCH(bool, tmpfs);
-    QVERIFY(WriteAll(Remote("big.bin"), RandomBytes(4 * 1048576)));
+    QVERIFY(WriteFile(Remote("big.bin"), RandomBytes(4 * 1048576)));
     QTemporaryDir mountPoint;
     QString dir = m_pLocal->path();
     std::function<void()> undo;
@@ -450,7 +450,7 @@ void TestTransferEngine::diskFull()
     }
     const auto restore = qScopeGuard([&] { undo(); });
     const QString localPath = dir + QStringLiteral("/big.bin");
-    QVERIFY(WriteAll(localPath, "old target"));
+    QVERIFY(WriteFile(localPath, "old target"));
 
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), true, "/big.bin", localPath);
@@ -462,7 +462,7 @@ void TestTransferEngine::diskFull()
     QVERIFY2(error.startsWith(Prefix(IDS_ERR_TRANSFER)) &&
                  error.endsWith(tmpfs ? QStringLiteral("(28)") : QStringLiteral("(27)")),
              qPrintable(error));
-    QCOMPARE(ReadAll(localPath), QByteArray("old target"));
+    QCOMPARE(ReadFile(localPath), QByteArray("old target"));
     QCOMPARE(Names(dir), QStringList{QStringLiteral("big.bin")});
 }
 
@@ -496,7 +496,7 @@ void TestTransferEngine::throughProxy()
     QVERIFY(proxy.start());
     const QByteArray content = RandomBytes(300000);
     const QString localPath = Local(QStringLiteral("p.bin"));
-    QVERIFY(WriteAll(download ? Remote("p.bin") : localPath, content));
+    QVERIFY(WriteFile(download ? Remote("p.bin") : localPath, content));
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, "/p.bin", localPath, passive);
     engine.m_bPreconfigProxy = mode == QLatin1String("environment");
@@ -508,7 +508,7 @@ void TestTransferEngine::throughProxy()
     QVERIFY(RunToEnd(engine, display));
 
     QVERIFY2(!display.Failed(), qPrintable(display.Error()));
-    QCOMPARE(ReadAll(download ? localPath : Remote("p.bin")), content);
+    QCOMPARE(ReadFile(download ? localPath : Remote("p.bin")), content);
     const QByteArrayList requests = proxy.requests();
     if (mode == QLatin1String("direct")) {
         QCOMPARE(requests, QByteArrayList());

@@ -205,7 +205,7 @@ void TestTransferWire::restartRefused()
         .reply("502 REST not implemented here.");
     QVERIFY(server.start());
     const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
-    QVERIFY(WriteAll(localPath, "12345"));
+    QVERIFY(WriteFile(localPath, "12345"));
     CTransferEngine engine;
     Aim(engine, server.port(), true, "/f.bin", localPath);
     engine.m_dwResumeOffset = 5;
@@ -218,7 +218,7 @@ void TestTransferWire::restartRefused()
     QCOMPARE(display.Error(), StringTable::Text(IDS_ERR_RESTART_REPLY)
                                   .arg(QStringLiteral("502 REST not implemented here.")));
     // What was there before the restart stays.
-    QCOMPARE(ReadAll(localPath), QByteArray("12345"));
+    QCOMPARE(ReadFile(localPath), QByteArray("12345"));
     QVERIFY(!server.transcript().contains("RETR f.bin"));
 }
 
@@ -323,7 +323,7 @@ void TestTransferWire::serverGoneMidTransfer()
 
     const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
     const QByteArray before = download ? QByteArray("old target") : content;
-    QVERIFY(WriteAll(localPath, before));
+    QVERIFY(WriteFile(localPath, before));
     CTransferEngine engine;
     Aim(engine, server.port(), download, "/f.bin", localPath);
     engine.m_bPromptReplace = download; // the local question is answered yes
@@ -336,7 +336,7 @@ void TestTransferWire::serverGoneMidTransfer()
     const QString error = display.Error();
     if (succeeds) {
         QVERIFY2(!display.Failed(), qPrintable(error));
-        QCOMPARE(ReadAll(localPath), content);
+        QCOMPARE(ReadFile(localPath), content);
         // Not waited for, but still said.
         QTRY_COMPARE_WITH_TIMEOUT(server.transcript().last(), QByteArray("QUIT"), 2000);
     } else {
@@ -347,7 +347,7 @@ void TestTransferWire::serverGoneMidTransfer()
         if (data == Data::All && (finalReply.startsWith('4') || finalReply.startsWith('5')))
             QVERIFY2(error.endsWith(u'\n' + QString::fromLatin1(finalReply)), qPrintable(error));
         // The old target stays whole; an upload's source is only read.
-        QCOMPARE(ReadAll(localPath), before);
+        QCOMPARE(ReadFile(localPath), before);
     }
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("f.bin")}); // no partial file
     if (!download && data == Data::All)

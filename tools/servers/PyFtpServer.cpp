@@ -1,7 +1,7 @@
 #include "PyFtpServer.h"
 
-bool PyFtpServer::Start(const QString& root, const QString& user, const QString& password,
-                        const QString& host)
+bool CPyFtpServer::Start(const QString& root, const QString& user, const QString& password,
+                         const QString& host)
 {
     return m_process.Start(CServerProcess::SourceDir() +
                                QStringLiteral("/tools/servers/plain_ftpd.py"),

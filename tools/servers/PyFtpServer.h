@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 // A plain FTP server (pyftpdlib) in a child process, serving a folder to one account.
-class PyFtpServer
+class CPyFtpServer
 {
 public:
     // Starts on a free port of `host`; false (with the reason in Error()) when it cannot.
