@@ -16,6 +16,22 @@
 
 using namespace TransferFixture;
 
+namespace {
+
+// The engine's login, up to the answer to its PWD.
+ScriptedFtpServer& ScriptLogin(ScriptedFtpServer& server)
+{
+    return server.reply("220 scripted")
+        .expect("USER tester")
+        .reply("331 Password required")
+        .expectAny()
+        .reply("230 Logged in")
+        .expect("PWD")
+        .reply("257 \"/\" is the current folder");
+}
+
+} // namespace
+
 class TestTransferWire : public QObject
 {
     Q_OBJECT
@@ -180,13 +196,7 @@ void TestTransferWire::cancelWhileConnecting()
 void TestTransferWire::restartRefused()
 {
     ScriptedFtpServer server;
-    server.reply("220 scripted")
-        .expect("USER tester")
-        .reply("331 Password required")
-        .expectAny()
-        .reply("230 Logged in")
-        .expect("PWD")
-        .reply("257 \"/\" is the current folder")
+    ScriptLogin(server)
         // the size request
         .expect("CWD /")
         .reply("250 OK")
@@ -277,15 +287,7 @@ void TestTransferWire::serverGoneMidTransfer()
 
     ScriptedFtpServer server;
     server.setStepTimeout(3000);
-    server.reply("220 scripted")
-        .expect("USER tester")
-        .reply("331 Password required")
-        .expectAny()
-        .reply("230 Logged in")
-        .expect("PWD")
-        .reply("257 \"/\" is the current folder")
-        .expect("CWD /")
-        .reply("250 OK");
+    ScriptLogin(server).expect("CWD /").reply("250 OK");
     if (download) {
         server.expect("TYPE I")
             .reply("200 Binary")
