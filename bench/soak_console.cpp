@@ -196,6 +196,8 @@ int main(int argc, char** argv)
         ++rounds;
         if (rounds == 20)
             rssAtWarmUp = RssMib();
+        if (rounds % 100 == 0)
+            std::fprintf(stderr, "soak: %d rounds, %.1f MiB resident\n", rounds, RssMib());
     }
     const double growth = rssAtWarmUp > 0 ? RssMib() - rssAtWarmUp : 0;
     std::fprintf(stderr, "soak: %d downloads and %d uploads done, the server stopped %d times\n",
