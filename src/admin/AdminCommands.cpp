@@ -30,6 +30,8 @@ void CAdminCommands::SendAll(const QStringList& lines, bool bFirstMustSucceed)
 {
     // A typed line break in one field must not leave the account half changed: the client
     // refuses and logs the first such line, and none of the others is sent.
+    // Each line is encoded again when it is sent: the session's encoding can change with the
+    // replies to the lines before it.
     for (const QString& line : lines) {
         if (!FtpText::IsSendableCommand(Encode(line))) {
             Send(line);
