@@ -339,14 +339,7 @@ bool CFtpClient::GetCurrentDir(QByteArray& dir)
     dir.clear();
     if (RefuseIfBusy() || !CheckLoggedIn())
         return false;
-    if (Command("PWD") != 257)
-        return false;
-    const qsizetype open = m_strReply.indexOf('"');
-    if (open < 0)
-        return false;
-    const qsizetype close = m_strReply.indexOf('"', open + 1);
-    dir = m_strReply.mid(open + 1, close < 0 ? -1 : close - open - 1);
-    return true;
+    return Command("PWD") == 257 && FtpText::QuotedPath(m_strReply, dir);
 }
 
 bool CFtpClient::ChangeDir(const QByteArray& path)

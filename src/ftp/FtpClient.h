@@ -99,6 +99,18 @@ private:
     // Runs a nested event loop until `arm` wires a signal to quit it or the deadline passes.
     void Wait(QDeadlineTimer deadline, const std::function<void(QEventLoop&)>& arm);
 
+    // How a step of the recursive removal ended: done, failed with the client back in the
+    // folder it started from, or failed somewhere it could not confirm.
+    enum class TreeStep
+    {
+        Done,
+        Back,
+        Lost
+    };
+    TreeStep RemoveTreeFolder(const QByteArray& name, const QByteArray& parent);
+    TreeStep EmptyTreeFolder(const QByteArray& here);
+    bool LeaveTreeFolder(const QByteArray& parent);
+
     bool PrepareDataConnection();
     bool AcceptDataConnection();
     void OnDataConnectionArrived();

@@ -30,6 +30,37 @@ bool IsUnsafeEntryName(const QByteArray& name)
     return false;
 }
 
+// '/', or '\\' in a path that the server gives in Windows form (which holds no '/').
+char Separator(QByteArrayView path)
+{
+    return path.contains('/') || !path.contains('\\') ? '/' : '\\';
+}
+
+QByteArrayView WithoutTrailingSeparators(QByteArrayView path)
+{
+    const char separator = Separator(path);
+    while (path.size() > 1 && path.back() == separator)
+        path.chop(1);
+    return path;
+}
+
+bool SamePath(QByteArrayView a, QByteArrayView b)
+{
+    return WithoutTrailingSeparators(a) == WithoutTrailingSeparators(b);
+}
+
+// Whether `inside` is the folder `name` right below `parent`.
+bool IsChildPath(QByteArrayView inside, QByteArrayView parent, QByteArrayView name)
+{
+    const QByteArrayView base = WithoutTrailingSeparators(parent);
+    const QByteArrayView child = WithoutTrailingSeparators(inside);
+    const char separator = Separator(parent);
+    const bool rooted = base.endsWith(separator);
+    const qsizetype between = rooted ? 0 : 1;
+    return child.size() == base.size() + between + name.size() && child.startsWith(base) &&
+           child.endsWith(name) && (rooted || child.at(base.size()) == separator);
+}
+
 } // namespace
 
 bool CFtpClient::ParseListLine(QByteArrayView line, FtpFileInfo& info)
@@ -240,6 +271,9 @@ void CFtpClient::TakeListingLines(QByteArray& pending)
     pending.remove(0, start);
 }
 
+// The removal walks down with CWD into each folder and back up with CDUP, and checks with PWD
+// after each step that it stands where it should. It never changes to a path it has read back,
+// and after any failure it removes nothing more.
 bool CFtpClient::RemoveDirTree(const QByteArray& name)
 {
     if (RefuseIfBusy() || !CheckLoggedIn())
@@ -249,15 +283,35 @@ bool CFtpClient::RemoveDirTree(const QByteArray& name)
         return false;
     }
     QByteArray start;
-    if (!GetCurrentDir(start) || !ChangeDir(name))
+    if (!GetCurrentDir(start))
         return false;
-    // Left inside the tree, the caller's next command would act on a namesake in there.
-    const auto giveUp = [&] {
-        if (IsLoggedIn())
-            ChangeDir(start);
-        return false;
-    };
+    const TreeStep step = RemoveTreeFolder(name, start);
+    // Left inside the tree, the caller's next command would act on a namesake in there. Only
+    // a change of folder follows: nothing is removed after it.
+    if (step == TreeStep::Lost && IsLoggedIn())
+        ChangeDir(start);
+    return step == TreeStep::Done;
+}
 
+CFtpClient::TreeStep CFtpClient::RemoveTreeFolder(const QByteArray& name, const QByteArray& parent)
+{
+    if (!ChangeDir(name))
+        return TreeStep::Back;
+    QByteArray inside;
+    if (!GetCurrentDir(inside) || !IsChildPath(inside, parent, name)) {
+        NotifyEventSink(FTP_EVENT_ERROR, "Unexpected current folder; removal stopped");
+        return TreeStep::Lost;
+    }
+    const TreeStep emptied = EmptyTreeFolder(inside);
+    if (emptied == TreeStep::Lost || !LeaveTreeFolder(parent))
+        return TreeStep::Lost;
+    if (emptied != TreeStep::Done)
+        return TreeStep::Back;
+    return RemoveDir(name, false) ? TreeStep::Done : TreeStep::Back;
+}
+
+CFtpClient::TreeStep CFtpClient::EmptyTreeFolder(const QByteArray& here)
+{
     QByteArrayList folders;
     if (List()) {
         // Copied out: the removals below run listings of their own.
@@ -272,14 +326,28 @@ bool CFtpClient::RemoveDirTree(const QByteArray& name)
             if (entry.IsDirectory())
                 folders.append(entry.m_szFullName);
             else if (!DeleteFile(entry.m_szFullName))
-                return giveUp();
+                return TreeStep::Back;
         }
     }
     for (const QByteArray& folder : folders) {
-        if (!RemoveDirTree(folder))
-            return giveUp();
+        const TreeStep step = RemoveTreeFolder(folder, here);
+        if (step != TreeStep::Done)
+            return step;
     }
-    if (!ChangeDir(start))
+    return TreeStep::Done;
+}
+
+bool CFtpClient::LeaveTreeFolder(const QByteArray& parent)
+{
+    if (!IsLoggedIn())
         return false;
-    return RemoveDir(name, false);
+    const int code = Command("CDUP");
+    if (code / 100 != 2 && !ChangeDir(".."))
+        return false;
+    QByteArray here;
+    if (!GetCurrentDir(here) || !SamePath(here, parent)) {
+        NotifyEventSink(FTP_EVENT_ERROR, "Unexpected current folder; removal stopped");
+        return false;
+    }
+    return true;
 }

@@ -114,6 +114,25 @@ qint64 ParseDecimal(QByteArrayView text)
     return negative ? -value : value;
 }
 
+bool QuotedPath(QByteArrayView reply, QByteArray& path)
+{
+    path.clear();
+    const qsizetype open = reply.indexOf('"');
+    if (open < 0)
+        return false;
+    for (qsizetype i = open + 1; i < reply.size(); ++i) {
+        if (reply.at(i) != '"') {
+            path.append(reply.at(i));
+            continue;
+        }
+        if (i + 1 >= reply.size() || reply.at(i + 1) != '"')
+            break;
+        path.append('"');
+        ++i;
+    }
+    return true;
+}
+
 bool IsSendableCommand(QByteArrayView line)
 {
     for (char c : line) {

@@ -18,6 +18,13 @@ int LeadingCode(QByteArrayView text);
 // atoi()/atoll() over a whole field.
 qint64 ParseDecimal(QByteArrayView text);
 
+// The path of a 257 reply: the text between its first '"' and the next lone '"', with each
+// doubled '"' inside read as one (RFC 959, appendix II). Without a closing quote, the rest of
+// the text. False when the text holds no quote.
+//   257 "/pub/data" is current        /pub/data
+//   257 "/q""z" is current            /q"z
+bool QuotedPath(QByteArrayView reply, QByteArray& path);
+
 // True when the line may be sent: it holds no CR, LF or NUL that would end it early or
 // smuggle a second command onto the wire.
 bool IsSendableCommand(QByteArrayView line);

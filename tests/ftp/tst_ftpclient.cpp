@@ -333,8 +333,10 @@ void TestFtpClient::currentDir_data()
     QTest::newRow("quoted") << QByteArray("257 \"/pub/data\" is current") << true
                             << QByteArray("/pub/data");
     QTest::newRow("no closing quote") << QByteArray("257 \"/pub") << true << QByteArray("/pub");
-    QTest::newRow("doubled quote ends early")
-        << QByteArray("257 \"/a\"\"b\" is current") << true << QByteArray("/a");
+    QTest::newRow("doubled quote is one quote")
+        << QByteArray("257 \"/a\"\"b\" is current") << true << QByteArray("/a\"b");
+    QTest::newRow("doubled quote at the end")
+        << QByteArray("257 \"/a\"\"\" here") << true << QByteArray("/a\"");
     QTest::newRow("no quote") << QByteArray("257 /pub") << false << QByteArray();
     QTest::newRow("not 257") << QByteArray("550 \"/x\"") << false << QByteArray();
     QTest::newRow("backslashes kept")

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void nextEntry();
     void extendedPassiveOnIpv6();
     void removeTree();
+    void removeTreeStaysInTree_data();
+    void removeTreeStaysInTree();
     void removeTreeSkipsUnsafeNames();
     void removeTreeStopsOnFailure();
     void removeTreeGoesBackFromDepth();
@@ -297,7 +299,7 @@ void TestFtpListing::closeWith421AtEveryStep()
     QVERIFY(s.sink.Events().count("R:Connection with server closed.") <= 1);
     QVERIFY(s.sink.Events().count("disconnected") <= 1);
     QCOMPARE(s.sink.Events().count("connected"), step >= 3 ? 1 : 0); // 230 came before SYST
-    QCOMPARE(s.client.SendRaw("NOOP"), 0); // not connected, nothing hangs
+    QCOMPARE(s.client.SendRaw("NOOP"), 0);                           // not connected, nothing hangs
 }
 
 void TestFtpListing::activeServerNeverConnects()
@@ -388,21 +390,24 @@ void TestFtpListing::extendedPassiveOnIpv6()
     }
 }
 
-// a/ holds f1, b/ (which holds f2) and f3: files go first, then folders depth-first, and the
-// walk returns to its start before the last RMD.
+// a/ holds f1, b/ (which holds f2) and f3: files go first, then folders depth-first. Each
+// folder is entered with CWD and left with CDUP, and PWD confirms every step.
 void TestFtpListing::removeTree()
 {
     ScriptedSession s;
     s.ScriptLogin();
     s.server.expect("PWD").reply("257 \"/\"").expect("CWD a").reply("250 ok");
+    s.server.expect("PWD").reply("257 \"/a\"");
     ScriptList(s.server,
                FileLine("f1") + DirLine(".") + DirLine("..") + DirLine("b") + FileLine("f3"));
     s.server.expect("DELE f1").reply("250 ok").expect("DELE f3").reply("250 ok");
-    s.server.expect("PWD").reply("257 \"/a\"").expect("CWD b").reply("250 ok");
+    s.server.expect("CWD b").reply("250 ok").expect("PWD").reply("257 \"/a/b\"");
     ScriptList(s.server, FileLine("f2"));
     s.server.expect("DELE f2").reply("250 ok");
-    s.server.expect("CWD /a").reply("250 ok").expect("RMD b").reply("250 ok");
-    s.server.expect("CWD /").reply("250 ok").expect("RMD a").reply("250 ok");
+    s.server.expect("CDUP").reply("250 ok").expect("PWD").reply("257 \"/a\"");
+    s.server.expect("RMD b").reply("250 ok");
+    s.server.expect("CDUP").reply("200 ok").expect("PWD").reply("257 \"/\"");
+    s.server.expect("RMD a").reply("250 ok");
     QVERIFY(s.Login());
     QVERIFY(s.client.RemoveDir("a", true));
     QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
@@ -414,11 +419,13 @@ void TestFtpListing::removeTreeSkipsUnsafeNames()
     ScriptedSession s;
     s.ScriptLogin();
     s.server.expect("PWD").reply("257 \"/\"").expect("CWD a").reply("250 ok");
+    s.server.expect("PWD").reply("257 \"/a\"");
     ScriptList(s.server, FileLine("../x") + FileLine("a/b") + DirLine("..") + DirLine("../up") +
                              FileLine("") + FileLine("ctl\x01") + DirLine("sub\x1b") +
                              "lrwxrwxrwx 1 o g 4 Jan 5 2020 loop -> /etc\r\n");
     s.server.expect("DELE loop").reply("250 ok");
-    s.server.expect("CWD /").reply("250 ok").expect("RMD a").reply("550 Directory not empty");
+    s.server.expect("CDUP").reply("250 ok").expect("PWD").reply("257 \"/\"");
+    s.server.expect("RMD a").reply("550 Directory not empty");
     QVERIFY(s.Login());
     QVERIFY(!s.client.RemoveDir("a", true));
     for (const QByteArray& line : s.AfterLogin()) {
@@ -438,16 +445,16 @@ void TestFtpListing::removeTreeStopsOnFailure()
     ScriptedSession s;
     s.ScriptLogin();
     s.server.expect("PWD").reply("257 \"/\"").expect("CWD a").reply("250 ok");
+    s.server.expect("PWD").reply("257 \"/a\"");
     ScriptList(s.server, FileLine("locked") + FileLine("after"));
     s.server.expect("DELE locked").reply("550 Permission denied");
-    // Back where it started, one level at a time, so the caller's next command is not run
-    // inside the tree.
-    s.server.expect("CWD /").reply("250 ok");
+    // Back where it started, so the caller's next command is not run inside the tree.
+    s.server.expect("CDUP").reply("250 ok").expect("PWD").reply("257 \"/\"");
     s.server.expect("NOOP").reply("200 ok");
     QVERIFY(s.Login());
     QVERIFY(!s.client.RemoveDir("a", true));
     QCOMPARE(s.client.SendRaw("NOOP"), 200);
-    QCOMPARE(s.AfterLogin().mid(5), (QList<QByteArray>{"DELE locked", "CWD /", "NOOP"}));
+    QCOMPARE(s.AfterLogin().mid(6), (QList<QByteArray>{"DELE locked", "CDUP", "PWD", "NOOP"}));
 }
 
 void TestFtpListing::removeTreeGoesBackFromDepth()
@@ -455,15 +462,86 @@ void TestFtpListing::removeTreeGoesBackFromDepth()
     ScriptedSession s;
     s.ScriptLogin();
     s.server.expect("PWD").reply("257 \"/pub\"").expect("CWD a").reply("250 ok");
+    s.server.expect("PWD").reply("257 \"/pub/a\"");
     ScriptList(s.server, DirLine("b"));
-    s.server.expect("PWD").reply("257 \"/pub/a\"").expect("CWD b").reply("250 ok");
+    s.server.expect("CWD b").reply("250 ok").expect("PWD").reply("257 \"/pub/a/b\"");
     ScriptList(s.server, FileLine("locked"));
     s.server.expect("DELE locked").reply("550 Permission denied");
-    s.server.expect("CWD /pub/a").reply("250 ok");
-    s.server.expect("CWD /pub").reply("250 ok");
+    s.server.expect("CDUP").reply("250 ok").expect("PWD").reply("257 \"/pub/a\"");
+    s.server.expect("CDUP").reply("250 ok").expect("PWD").reply("257 \"/pub\"");
     QVERIFY(s.Login());
     QVERIFY(!s.client.RemoveDir("a", true));
     QVERIFY(s.server.waitForScriptEnd());
+    QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
+}
+
+// Servers whose answers would lead the walk astray. A script is pairs of command and reply;
+// "LIST" stands for a passive listing exchange whose reply is the listing. The transcript
+// must be exactly the script's commands: nothing is removed outside the tree.
+void TestFtpListing::removeTreeStaysInTree_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArrayList>("script");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("quote in the name")
+        << QByteArray("q\"z")
+        << QByteArrayList{"PWD",  "257 \"/\"",    "CWD q\"z", "250 ok", "PWD",  "257 \"/q\"\"z\"",
+                          "LIST", FileLine("f1"), "DELE f1",  "250 ok", "CDUP", "250 ok",
+                          "PWD",  "257 \"/\"",    "RMD q\"z", "250 ok"}
+        << true;
+    QTest::newRow("CWD lands elsewhere")
+        << QByteArray("a") << QByteArrayList{"PWD", "257 \"/\"",  "CWD a", "250 ok",
+                                             "PWD", "257 \"/q\"", "CWD /", "250 ok"}
+        << false;
+    QTest::newRow("PWD refused inside")
+        << QByteArray("a")
+        << QByteArrayList{"PWD", "257 \"/\"", "CWD a", "250 ok", "PWD", "500 no", "CWD /", "250 ok"}
+        << false;
+    QTest::newRow("CDUP lands elsewhere")
+        << QByteArray("a")
+        << QByteArrayList{"PWD",  "257 \"/top\"", "CWD a",    "250 ok", "PWD",  "257 \"/top/a\"",
+                          "LIST", FileLine("f1"), "DELE f1",  "250 ok", "CDUP", "250 ok",
+                          "PWD",  "257 \"/q\"",   "CWD /top", "250 ok"}
+        << false;
+    QTest::newRow("CDUP refused, CWD .. instead")
+        << QByteArray("a")
+        << QByteArrayList{"PWD",    "257 \"/\"",    "CWD a",   "250 ok",    "PWD",   "257 \"/a\"",
+                          "LIST",   FileLine("f1"), "DELE f1", "250 ok",    "CDUP",  "502 no",
+                          "CWD ..", "250 ok",       "PWD",     "257 \"/\"", "RMD a", "250 ok"}
+        << true;
+    QTest::newRow("Windows paths")
+        << QByteArray("a")
+        << QByteArrayList{"PWD",  "257 \"C:\\\"", "CWD a",   "250 ok", "PWD",  "257 \"C:\\a\"",
+                          "LIST", FileLine("f1"), "DELE f1", "250 ok", "CDUP", "250 ok",
+                          "PWD",  "257 \"C:\\\"", "RMD a",   "250 ok"}
+        << true;
+}
+
+void TestFtpListing::removeTreeStaysInTree()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArrayList, script);
+    QFETCH(bool, ok);
+
+    ScriptedSession s;
+    s.ScriptLogin();
+    QByteArrayList expected;
+    for (qsizetype i = 0; i + 1 < script.size(); i += 2) {
+        if (script[i] == "LIST") {
+            ScriptList(s.server, script[i + 1]);
+            expected << "TYPE A"
+                     << "PASV"
+                     << "LIST";
+            continue;
+        }
+        s.server.expect(script[i]).reply(script[i + 1]);
+        expected << script[i];
+    }
+    QVERIFY(s.Login());
+    QCOMPARE(s.client.RemoveDir(name, true), ok);
+    QVERIFY(s.server.waitForScriptEnd());
+    QCOMPARE(s.AfterLogin(), expected);
     QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
 }
 
