@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr qint64 kOneDay = 24 * 60 * 60;
-
 int MonthNumber(QByteArrayView name)
 {
     static constexpr char kMonths[] = "janfebmaraprmayjunjulaugsepoctnovdec";
@@ -61,18 +59,18 @@ qint64 LocalToEpoch(int year, int month, int day, int hour, int minute)
     return cachedHour + minute * 60;
 }
 
-int LocalYear(qint64 now)
+QDate LocalDate(qint64 now)
 {
     thread_local qint64 cachedNow = std::numeric_limits<qint64>::min();
-    thread_local int cachedYear = 1970;
+    thread_local QDate cachedDate;
     if (now != cachedNow) {
         const std::time_t t = static_cast<std::time_t>(now);
         std::tm tm{};
         localtime_r(&t, &tm);
-        cachedYear = tm.tm_year + 1900;
+        cachedDate = QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
         cachedNow = now;
     }
-    return cachedYear;
+    return cachedDate;
 }
 
 } // namespace
@@ -92,8 +90,6 @@ qint64 ParseListDate(QByteArrayView monthText, QByteArrayView dayText, QByteArra
         const int year = SmallNumber(timeOrYear, 4);
         if (year < 0 || timeOrYear.size() != 4 || !QDate::isValid(year, month, day))
             return 0;
-        if (year < 1970 || year > 2036)
-            return now;
         return LocalToEpoch(year, month, day, 0, 0);
     }
 
@@ -101,17 +97,21 @@ qint64 ParseListDate(QByteArrayView monthText, QByteArrayView dayText, QByteArra
     const int minute = SmallNumber(timeOrYear.sliced(colon + 1), 2);
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || timeOrYear.size() - colon != 3)
         return 0;
-    int year = LocalYear(now);
-    // Feb 29 of a time form may only exist in the previous years; try this year first.
-    if (QDate::isValid(year, month, day)) {
-        const qint64 t = LocalToEpoch(year, month, day, hour, minute);
-        if (t <= now + kOneDay)
-            return t;
+    // `ls` writes dates within six months of its clock this way, some servers future ones
+    // too: the year is the one that puts the date nearest to now.
+    const QDate today = LocalDate(now);
+    int bestYear = 0;
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (int year = today.year() - 1; year <= today.year() + 1; ++year) {
+        if (!QDate::isValid(year, month, day)) // Feb 29
+            continue;
+        const qint64 distance = qAbs(today.daysTo(QDate(year, month, day)));
+        if (distance < bestDistance) {
+            bestYear = year;
+            bestDistance = distance;
+        }
     }
-    --year;
-    if (!QDate::isValid(year, month, day))
-        return 0;
-    return LocalToEpoch(year, month, day, hour, minute);
+    return bestYear ? LocalToEpoch(bestYear, month, day, hour, minute) : 0;
 }
 
 bool ParseListLine(QByteArrayView line, FtpFileInfo& info, qint64 now)

@@ -16,11 +16,11 @@ struct FtpFileInfo;
 namespace ListParser {
 
 // Fills `info` from one line; every line yields a record. `now` (seconds since 1970) decides
-// the year of the time form and stands in for years outside 1970-2036.
+// the year of the time form.
 bool ParseListLine(QByteArrayView line, FtpFileInfo& info, qint64 now);
 
 // The listed local date "Mon D HH:MM" or "Mon D YYYY" in seconds since 1970; 0 when it does
-// not parse. A time form more than a day in the future belongs to the previous year.
+// not parse. A time form gets the year that puts it nearest to `now`.
 qint64 ParseListDate(QByteArrayView month, QByteArrayView day, QByteArrayView timeOrYear,
                      qint64 now);
 

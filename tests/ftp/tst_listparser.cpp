@@ -54,15 +54,21 @@ void TestListParser::parse_data()
     QTest::newRow("link is no folder, named without target")
         << QByteArray("lrwxrwxrwx   1 root     root            7 Feb 28 08:00 docs -> /srv/docs")
         << false << qint64(7) << QByteArray("docs") << Local(2026, 2, 28, 8, 0);
-    QTest::newRow("pyftpdlib, future time form is last year")
+    QTest::newRow("pyftpdlib, time form months ahead is this year")
         << QByteArray("-rw-r--r--   1 user     group      123456 Dec 01 09:05 report.pdf")
-        << false << qint64(123456) << QByteArray("report.pdf") << Local(2025, 12, 1, 9, 5);
+        << false << qint64(123456) << QByteArray("report.pdf") << Local(2026, 12, 1, 9, 5);
+    QTest::newRow("time form nearer last year")
+        << QByteArray("-rw-r--r--   1 user     group      1 Dec 20 09:05 old.pdf")
+        << false << qint64(1) << QByteArray("old.pdf") << Local(2025, 12, 20, 9, 5);
     QTest::newRow("within a day ahead stays this year")
         << QByteArray("-rw-r--r--    1 0        0              42 Jun 16 11:00 soon")
         << false << qint64(42) << QByteArray("soon") << Local(2026, 6, 16, 11, 0);
-    QTest::newRow("over a day ahead is last year")
+    QTest::newRow("days ahead stays this year")
         << QByteArray("-rw-r--r--    1 0        0              42 Jun 17 11:00 later")
-        << false << qint64(42) << QByteArray("later") << Local(2025, 6, 17, 11, 0);
+        << false << qint64(42) << QByteArray("later") << Local(2026, 6, 17, 11, 0);
+    QTest::newRow("leap day, time form, no leap year near")
+        << QByteArray("-rw-r--r--    1 0        0              42 Feb 29 11:00 leap")
+        << false << qint64(42) << QByteArray("leap") << qint64(0);
     QTest::newRow("proftpd, size over 4 GiB")
         << QByteArray("-rw-r--r--   1 ftp      ftp      5368709120 Jun 14 23:59 big.iso")
         << false << qint64(5368709120LL) << QByteArray("big.iso") << Local(2026, 6, 14, 23, 59);
@@ -72,12 +78,15 @@ void TestListParser::parse_data()
     QTest::newRow("month in lower case")
         << QByteArray("-rw-r--r-- 1 o g 5 sep 30 2019 lower")
         << false << qint64(5) << QByteArray("lower") << Local(2019, 9, 30);
-    QTest::newRow("1969 is now")
+    QTest::newRow("1969")
         << QByteArray("-rw-r--r-- 1 o g 5 Dec 31 1969 old")
-        << false << qint64(5) << QByteArray("old") << kNow;
-    QTest::newRow("2037 is now")
+        << false << qint64(5) << QByteArray("old") << Local(1969, 12, 31);
+    QTest::newRow("2037")
         << QByteArray("-rw-r--r-- 1 o g 5 Jan 1 2037 new")
-        << false << qint64(5) << QByteArray("new") << kNow;
+        << false << qint64(5) << QByteArray("new") << Local(2037, 1, 1);
+    QTest::newRow("2100")
+        << QByteArray("-rw-r--r-- 1 o g 5 Mar 1 2100 far")
+        << false << qint64(5) << QByteArray("far") << Local(2100, 3, 1);
     QTest::newRow("unknown month gives 0")
         << QByteArray("-rw-r--r-- 1 o g 10 Foo 12 12:00 x")
         << false << qint64(10) << QByteArray("x") << qint64(0);
