@@ -57,6 +57,7 @@ void CFtpClient::ResetState()
     m_strPasvHost.clear();
     m_nPasvPort = -1;
     m_nNextEntry = 0;
+    m_bMlsd = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -390,13 +391,12 @@ bool CFtpClient::DetectSystem(bool preferUnix)
     if (RefuseIfBusy() || !CheckLoggedIn())
         return false;
     m_strSystem.clear();
-    if (Command("SYST") != 215) {
-        m_strSystem = "UNIX";
-        return true;
-    }
-    const QByteArrayList words = m_strReply.split(' ');
-    m_strSystem = words.value(1);
-    if (m_strSystem == "Windows_NT" && Command("SITE DIRSTYLE") == 200 &&
+    const bool bKnown = Command("SYST") == 215;
+    m_strSystem = bKnown ? m_strReply.split(' ').value(1) : QByteArray("UNIX");
+    // Machine listings (RFC 3659) give exact times, sizes and types in one form on every
+    // server, so where there are any the listing style does not matter.
+    m_bMlsd = Command("FEAT") == 211 && FtpText::HasFeature(m_strReply, "MLST");
+    if (bKnown && !m_bMlsd && m_strSystem == "Windows_NT" && Command("SITE DIRSTYLE") == 200 &&
         m_strReply.contains(preferUnix ? "is on" : "is off"))
         Command("SITE DIRSTYLE");
     return true;

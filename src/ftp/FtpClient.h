@@ -47,6 +47,8 @@ public:
     bool IsWaiting() const { return m_nWaitDepth > 0; }
     const QByteArray& Reply() const { return m_strReply; }
     const QByteArray& System() const { return m_strSystem; }
+    // Listings go by MLSD: the server named MLST among its features at login.
+    bool UsesMlsd() const { return m_bMlsd; }
     const QByteArray& PasvHost() const { return m_strPasvHost; }
     int PasvPort() const { return m_nPasvPort; }
 
@@ -121,6 +123,7 @@ private:
     CFtpEventSink* m_pEventSink = nullptr;
     int m_nTimeout = kDefaultTimeout;
     QByteArray m_strSystem;
+    bool m_bMlsd = false;
     int m_nPasvPort = -1;
     QByteArray m_strPasvHost;
     bool m_bPassive = false;

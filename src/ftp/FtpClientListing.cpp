@@ -102,7 +102,8 @@ bool CFtpClient::List(const std::optional<QByteArray>& path)
     if (!SetTransferType('A') || !PrepareDataConnection())
         return false;
 
-    const int code = Command(path ? "LIST " + *path : QByteArray("LIST"));
+    const QByteArray verb = m_bMlsd ? "MLSD" : "LIST";
+    const int code = Command(path ? verb + ' ' + *path : verb);
     if (code != 125 && code != 150)
         return false;
     if (!m_bPassive && !AcceptDataConnection()) {
@@ -263,6 +264,13 @@ void CFtpClient::TakeListingLines(QByteArray& pending)
             break;
         const QByteArrayView line(pending.constData() + start, end - start);
         start = end + 2;
+        if (m_bMlsd) {
+            NotifyEventSink(FTP_EVENT_LISTING, line.toByteArray());
+            FtpFileInfo info;
+            if (ListParser::ParseMlsdLine(line, info))
+                m_entries.push_back(std::move(info));
+            continue;
+        }
         if (line.size() >= 5 && line.first(5).compare("total", Qt::CaseInsensitive) == 0)
             continue;
         NotifyEventSink(FTP_EVENT_LISTING, line.toByteArray());

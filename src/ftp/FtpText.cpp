@@ -133,6 +133,20 @@ bool QuotedPath(QByteArrayView reply, QByteArray& path)
     return true;
 }
 
+bool HasFeature(QByteArrayView reply, QByteArrayView feature)
+{
+    qsizetype start = reply.indexOf('\n');
+    while (start >= 0) {
+        const qsizetype end = reply.indexOf('\n', start + 1);
+        const QList<QByteArrayView> tokens =
+            Tokens(reply.sliced(start + 1, (end < 0 ? reply.size() : end) - start - 1));
+        if (!tokens.isEmpty() && tokens.first().compare(feature, Qt::CaseInsensitive) == 0)
+            return true;
+        start = end;
+    }
+    return false;
+}
+
 bool IsSendableCommand(QByteArrayView line)
 {
     for (char c : line) {

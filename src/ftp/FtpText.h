@@ -25,6 +25,13 @@ qint64 ParseDecimal(QByteArrayView text);
 //   257 "/q""z" is current            /q"z
 bool QuotedPath(QByteArrayView reply, QByteArray& path);
 
+// Whether a FEAT reply names the feature on one of its lines (RFC 2389):
+//   211-Features:
+//    MLST type*;size*;modify*;
+//    UTF8
+//   211 End
+bool HasFeature(QByteArrayView reply, QByteArrayView feature);
+
 // True when the line may be sent: it holds no CR, LF or NUL that would end it early or
 // smuggle a second command onto the wire.
 bool IsSendableCommand(QByteArrayView line);

@@ -73,6 +73,25 @@ QDate LocalDate(qint64 now)
     return cachedDate;
 }
 
+// "YYYYMMDDHHMMSS", maybe with a fraction, as UTC seconds since 1970; 0 when it does not parse.
+qint64 ParseMlsdTime(QByteArrayView text)
+{
+    if (text.size() < 14)
+        return 0;
+    const int year = SmallNumber(text.first(4), 4);
+    const int month = SmallNumber(text.sliced(4, 2), 2);
+    const int day = SmallNumber(text.sliced(6, 2), 2);
+    const int hour = SmallNumber(text.sliced(8, 2), 2);
+    const int minute = SmallNumber(text.sliced(10, 2), 2);
+    const int second = SmallNumber(text.sliced(12, 2), 2);
+    if (year < 0 || !QDate::isValid(year, month, day) || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 60)
+        return 0;
+    constexpr qint64 kEpochJulianDay = 2440588;
+    const qint64 days = QDate(year, month, day).toJulianDay() - kEpochJulianDay;
+    return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
 } // namespace
 
 namespace ListParser {
@@ -145,6 +164,39 @@ bool ParseListLine(QByteArrayView line, FtpFileInfo& info, qint64 now)
             name = name.first(arrow);
     }
     info.m_szFullName = name.toByteArray();
+    return true;
+}
+
+bool ParseMlsdLine(QByteArrayView line, FtpFileInfo& info)
+{
+    const qsizetype space = line.indexOf(' ');
+    if (space < 0 || space + 1 >= line.size())
+        return false;
+    info = FtpFileInfo();
+    QByteArrayView facts = line.first(space);
+    while (!facts.isEmpty()) {
+        const qsizetype semicolon = facts.indexOf(';');
+        const QByteArrayView fact = semicolon < 0 ? facts : facts.first(semicolon);
+        facts = semicolon < 0 ? QByteArrayView() : facts.sliced(semicolon + 1);
+        const qsizetype equals = fact.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QByteArrayView key = fact.first(equals);
+        const QByteArrayView value = fact.sliced(equals + 1);
+        if (key.compare("type", Qt::CaseInsensitive) == 0) {
+            if (value.compare("cdir", Qt::CaseInsensitive) == 0 ||
+                value.compare("pdir", Qt::CaseInsensitive) == 0)
+                return false;
+            if (value.compare("dir", Qt::CaseInsensitive) == 0)
+                info.m_attribute = FtpFileInfo::kDirectory;
+        } else if (key.compare("size", Qt::CaseInsensitive) == 0) {
+            info.m_size = FtpText::ParseDecimal(value);
+        } else if (key.compare("modify", Qt::CaseInsensitive) == 0) {
+            info.m_mtime = ParseMlsdTime(value);
+        }
+    }
+    info.m_ctime = info.m_atime = info.m_mtime;
+    info.m_szFullName = line.sliced(space + 1).toByteArray();
     return true;
 }
 

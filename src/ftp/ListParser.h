@@ -24,4 +24,15 @@ bool ParseListLine(QByteArrayView line, FtpFileInfo& info, qint64 now);
 qint64 ParseListDate(QByteArrayView month, QByteArrayView day, QByteArrayView timeOrYear,
                      qint64 now);
 
+// Fills `info` from one MLSD line (RFC 3659): facts, one space, then the name's exact bytes.
+//
+//   type=file;size=1234;modify=20260105123400; my file.txt     modify: UTC, seconds optional
+//   type=dir;modify=20210317000000;UNIX.mode=0755; pub           a fraction after them
+//   type=cdir;modify=20210317000000; /pub                       the listed folder itself and
+//   type=pdir;modify=20210317000000; ..                         its parent: no entry
+//   type=OS.unix=slink:/srv/docs;size=9; docs                   a link: never a folder
+//
+// False for a line that names no entry (cdir, pdir, no name).
+bool ParseMlsdLine(QByteArrayView line, FtpFileInfo& info);
+
 } // namespace ListParser

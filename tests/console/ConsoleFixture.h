@@ -30,7 +30,7 @@ struct ConsoleFixture
         dlg->show();
     }
 
-    // Greeting, login, SYST, PWD and the first listing in /home/admin.
+    // Greeting, login, SYST, FEAT, PWD and the first listing in /home/admin.
     void ScriptConnect(const QByteArray& user = "admin", const QByteArray& password = "secret",
                        bool passive = true)
     {
@@ -38,7 +38,7 @@ struct ConsoleFixture
         ScriptShow("/home/admin", kListing, passive);
     }
 
-    // Greeting, login, SYST and a PWD that names the folder.
+    // Greeting, login, SYST, FEAT and a PWD that names the folder.
     void ScriptLogin(const QByteArray& user = "admin", const QByteArray& password = "secret",
                      const QByteArray& pwd = "/home/admin")
     {
@@ -49,6 +49,8 @@ struct ConsoleFixture
             .reply("230 Logged in")
             .expect("SYST")
             .reply("215 UNIX Type: L8")
+            .expect("FEAT")
+            .reply("211 No features")
             .expect("PWD")
             .reply("257 \"" + pwd + "\" is the current directory");
     }

@@ -107,12 +107,12 @@ void TestConsoleDlg::connectFlow()
     QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
 
     QList<QByteArray> wire = f.server.transcript();
-    QCOMPARE(wire.size(), 8);
-    QVERIFY(wire[6] == "PASV" || wire[6].startsWith("PORT "));
-    QCOMPARE(wire[6] == "PASV", passive);
-    wire.removeAt(6);
-    QCOMPARE(wire, (QList<QByteArray>{"USER admin", "PASS secret", "SYST", "PWD", "CWD /home/admin",
-                                      "TYPE A", "LIST"}));
+    QCOMPARE(wire.size(), 9);
+    QVERIFY(wire[7] == "PASV" || wire[7].startsWith("PORT "));
+    QCOMPARE(wire[7] == "PASV", passive);
+    wire.removeAt(7);
+    QCOMPARE(wire, (QList<QByteArray>{"USER admin", "PASS secret", "SYST", "FEAT", "PWD",
+                                      "CWD /home/admin", "TYPE A", "LIST"}));
 
     QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
     QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
@@ -542,7 +542,7 @@ void TestConsoleDlg::adminButtons()
     QVERIFY(f.server.waitForScriptEnd());
     QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
 
-    QList<QByteArray> sent = f.server.transcript().mid(8);
+    QList<QByteArray> sent = f.server.transcript().mid(9);
     if (big5Session)
         sent.removeFirst();
     QCOMPARE(sent, wire);

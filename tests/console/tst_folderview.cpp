@@ -278,9 +278,13 @@ void TestFolderView::emptyFolder()
 void TestFolderView::columns()
 {
     ConsoleFixture f;
+    // Today's date in the time form: in this year, whatever the day the test runs.
+    const QDate today = QDate::currentDate();
     const QByteArray listing = "drwxr-xr-x 2 u g 4096 Dec 12  2023 docs\r\n"
                                "-rw-r--r-- 1 u g 5000000000 Dec 12  2023 big.iso\r\n"
-                               "-rw-r--r-- 1 u g 0 Jan  2 23:27 late.txt\r\n";
+                               "-rw-r--r-- 1 u g 0 " +
+                               QLocale::c().toString(today, u"MMM d").toLatin1() +
+                               " 23:27 late.txt\r\n";
     QVERIFY(ConnectAt(f, "/pub", listing));
     QVERIFY(ScriptDone(f));
 
@@ -305,7 +309,7 @@ void TestFolderView::columns()
     const QString big = Cell(*f.dlg, "big.iso", CFolderModel::kTimeColumn);
     QVERIFY2(shows(big, QDate(2023, 12, 12), 0, 0), qPrintable(big));
     const QString late = Cell(*f.dlg, "late.txt", CFolderModel::kTimeColumn);
-    QVERIFY2(shows(late, QDate(QDate::currentDate().year(), 1, 2), 23, 27), qPrintable(late));
+    QVERIFY2(shows(late, today, 23, 27), qPrintable(late));
     // The ".." row carries the time it was made.
     const QString now = Cell(*f.dlg, "..", CFolderModel::kTimeColumn);
     QVERIFY2(now.startsWith(locale.toString(QDate::currentDate(), QLocale::ShortFormat)),

@@ -18,7 +18,7 @@ struct ScriptedSession
         client.SetTimeout(timeoutMs);
     }
 
-    // Greeting, USER bob / PASS pw, SYST answered as UNIX.
+    // Greeting, USER bob / PASS pw, SYST answered as UNIX, FEAT without features.
     void ScriptLogin()
     {
         server.reply("220 Ready")
@@ -27,7 +27,9 @@ struct ScriptedSession
             .expect("PASS pw")
             .reply("230 Logged in")
             .expect("SYST")
-            .reply("215 UNIX Type: L8");
+            .reply("215 UNIX Type: L8")
+            .expect("FEAT")
+            .reply("211 No features");
     }
 
     bool Login(bool passive = true)
@@ -41,5 +43,5 @@ struct ScriptedSession
     }
 
     // Lines the server received after the login dialogue.
-    QList<QByteArray> AfterLogin() const { return server.transcript().mid(3); }
+    QList<QByteArray> AfterLogin() const { return server.transcript().mid(4); }
 };

@@ -54,11 +54,12 @@ void TestFtpClient::login_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArrayList>("errors");
 
-    QTest::newRow("331 then 230") << QByteArrayList{"USER bob", "331 pw", "PASS pw",
-                                                    "230 in",   "SYST",   "215 UNIX x"}
+    QTest::newRow("331 then 230") << QByteArrayList{"USER bob", "331 pw",     "PASS pw", "230 in",
+                                                    "SYST",     "215 UNIX x", "FEAT",    "500 no"}
                                   << true << QByteArrayList{};
     QTest::newRow("230 without PASS")
-        << QByteArrayList{"USER bob", "230 in", "SYST", "215 UNIX x"} << true << QByteArrayList{};
+        << QByteArrayList{"USER bob", "230 in", "SYST", "215 UNIX x", "FEAT", "500 no"} << true
+        << QByteArrayList{};
     QTest::newRow("332 fails without PASS")
         << QByteArrayList{"USER bob", "332 account"} << false << QByteArrayList{"Failed to login."};
     QTest::newRow("wrong password") << QByteArrayList{"USER bob", "331 pw", "PASS pw", "530 no"}
@@ -99,7 +100,9 @@ void TestFtpClient::loginAnonymous()
         .expectAny()
         .reply("230 ok")
         .expect("SYST")
-        .reply("215 UNIX");
+        .reply("215 UNIX")
+        .expect("FEAT")
+        .reply("500 no");
     QVERIFY(s.server.start());
     QVERIFY(s.client.Login("127.0.0.1", std::nullopt, std::nullopt, s.server.port(), true));
     const QByteArray pass = s.server.transcript().value(1);
@@ -157,34 +160,55 @@ void TestFtpClient::loginTwiceLogsOutFirst()
 void TestFtpClient::systemDetection_data()
 {
     QTest::addColumn<QByteArrayList>("script"); // replies and the commands they lead to
+    QTest::addColumn<QByteArrayList>("features");
     QTest::addColumn<QByteArray>("system");
+    QTest::addColumn<bool>("mlsd");
 
-    QTest::newRow("unix") << QByteArrayList{"215 UNIX Type: L8"} << QByteArray("UNIX");
-    QTest::newRow("not 215") << QByteArrayList{"500 unknown"} << QByteArray("UNIX");
+    const QByteArrayList none{"211 No features"};
+    const QByteArrayList mlst{"211-Features:", " MDTM", " MLST type*;size*;modify*;", "211 End"};
+    QTest::newRow("unix") << QByteArrayList{"215 UNIX Type: L8"} << none << QByteArray("UNIX")
+                          << false;
+    QTest::newRow("not 215") << QByteArrayList{"500 unknown"} << none << QByteArray("UNIX")
+                             << false;
     QTest::newRow("windows, ms-dos style on")
         << QByteArrayList{"215 Windows_NT version 5.0", "SITE DIRSTYLE",
                           "200 MSDOS-like directory output is on", "SITE DIRSTYLE",
                           "200 MSDOS-like directory output is off"}
-        << QByteArray("Windows_NT");
+        << none << QByteArray("Windows_NT") << false;
     QTest::newRow("windows, already unix")
-        << QByteArrayList{"215 Windows_NT", "SITE DIRSTYLE", "200 MSDOS-like output is off"}
-        << QByteArray("Windows_NT");
+        << QByteArrayList{"215 Windows_NT", "SITE DIRSTYLE", "200 MSDOS-like output is off"} << none
+        << QByteArray("Windows_NT") << false;
     QTest::newRow("windows, dirstyle refused")
-        << QByteArrayList{"215 Windows_NT", "SITE DIRSTYLE", "500 is on, but refused"}
-        << QByteArray("Windows_NT");
+        << QByteArrayList{"215 Windows_NT", "SITE DIRSTYLE", "500 is on, but refused"} << none
+        << QByteArray("Windows_NT") << false;
     QTest::newRow("letter case matters")
-        << QByteArrayList{"215 windows_nt"} << QByteArray("windows_nt");
+        << QByteArrayList{"215 windows_nt"} << none << QByteArray("windows_nt") << false;
+    QTest::newRow("unix with MLST")
+        << QByteArrayList{"215 UNIX Type: L8"} << mlst << QByteArray("UNIX") << true;
+    QTest::newRow("windows with MLST: no listing style to set")
+        << QByteArrayList{"215 Windows_NT"} << mlst << QByteArray("Windows_NT") << true;
+    QTest::newRow("MLST named only in the first line")
+        << QByteArrayList{"215 UNIX"} << QByteArrayList{"211 MLST"} << QByteArray("UNIX") << false;
+    QTest::newRow("FEAT refused") << QByteArrayList{"215 UNIX"} << QByteArrayList{"502 no"}
+                                  << QByteArray("UNIX") << false;
 }
 
 void TestFtpClient::systemDetection()
 {
     QFETCH(QByteArrayList, script);
+    QFETCH(QByteArrayList, features);
     ScriptedSession s;
     s.server.reply("220 Ready").expect("USER bob").reply("230 ok").expect("SYST");
     QList<QByteArray> expected{"USER bob", "SYST"};
     for (qsizetype i = 0; i < script.size(); ++i) {
         if (i % 2 == 0) {
             s.server.reply(script[i]);
+            if (i == 0) {
+                s.server.expect("FEAT");
+                for (const QByteArray& line : features)
+                    s.server.reply(line);
+                expected.append("FEAT");
+            }
         } else {
             s.server.expect(script[i]);
             expected.append(script[i]);
@@ -196,6 +220,7 @@ void TestFtpClient::systemDetection()
     QVERIFY(s.client.Login("127.0.0.1", QByteArray("bob"), QByteArray(), s.server.port(), true));
     QCOMPARE(s.client.SendRaw("NOOP"), 200);
     QTEST(s.client.System(), "system");
+    QTEST(s.client.UsesMlsd(), "mlsd");
     QCOMPARE(s.server.transcript(), expected);
 }
 

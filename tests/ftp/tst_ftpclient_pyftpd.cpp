@@ -49,6 +49,8 @@ private Q_SLOTS:
     void session();
     void removeTree_data();
     void removeTree();
+    void removeTreeWithQuoteBesideNamesake();
+    void machineListingTimes();
     void repeatedListings_data();
     void repeatedListings();
     void serverStopped();
@@ -167,6 +169,57 @@ void TestFtpClientPyFtpd::removeTree()
     QByteArray dir;
     QVERIFY(m_pClient->GetCurrentDir(dir));
     QCOMPARE(dir, QByteArray("/"));
+}
+
+// A folder q"z beside a folder q: the removal takes q"z whole and leaves q as it was.
+void TestFtpClientPyFtpd::removeTreeWithQuoteBesideNamesake()
+{
+    const QDir root(m_pRoot->path());
+    for (const char* folder : {"q\"z/a", "q\"z/b", "q/a", "q/b"})
+        QVERIFY(root.mkpath(QString::fromUtf8(folder)));
+    Touch(root.filePath(QStringLiteral("q\"z/b/f1")));
+    Touch(root.filePath(QStringLiteral("q/b/important.txt")));
+
+    QVERIFY(Connect(true));
+    QVERIFY(m_pClient->RemoveDir("q\"z", true));
+    QVERIFY(!root.exists(QStringLiteral("q\"z")));
+    QVERIFY(QFile::exists(root.filePath(QStringLiteral("q/b/important.txt"))));
+    QVERIFY(root.exists(QStringLiteral("q/a")));
+    QByteArray dir;
+    QVERIFY(m_pClient->GetCurrentDir(dir));
+    QCOMPARE(dir, QByteArray("/"));
+}
+
+// pyftpdlib offers MLSD: the listed times are the files' own, to the second, also those that
+// a long listing would write without a year or could not place.
+void TestFtpClientPyFtpd::machineListingTimes()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QList<QPair<QString, QDateTime>> files = {
+        {QStringLiteral("old"), QDateTime(QDate(1969, 12, 31), QTime(23, 0, 7), Qt::UTC)},
+        {QStringLiteral("far"), QDateTime(QDate(2037, 6, 1), QTime(8, 30, 59), Qt::UTC)},
+        {QStringLiteral("soon"), now.addDays(150).addSecs(-now.time().second())},
+        {QStringLiteral("recent"), now.addDays(-150).addSecs(-now.time().second())},
+    };
+    for (const auto& [name, time] : files) {
+        Touch(m_pRoot->filePath(name));
+        QFile file(m_pRoot->filePath(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(Connect(true));
+    QVERIFY(m_pClient->UsesMlsd());
+    QVERIFY(m_pClient->List());
+    QHash<QByteArray, qint64> times;
+    FtpFileInfo info;
+    for (bool more = true; more;) {
+        more = m_pClient->NextEntry(info);
+        times.insert(info.m_szFullName, info.m_mtime);
+    }
+    QCOMPARE(times.size(), files.size());
+    for (const auto& [name, time] : files)
+        QCOMPARE(times.value(name.toUtf8()), time.toSecsSinceEpoch());
+    QVERIFY(m_sink.Events().contains("C:MLSD"));
 }
 
 void TestFtpClientPyFtpd::repeatedListings_data()

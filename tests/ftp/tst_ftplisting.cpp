@@ -76,6 +76,7 @@ private Q_SLOTS:
     void activeServerConnectsEarly();
     void serverClosesMidListing();
     void nextEntry();
+    void machineListing();
     void extendedPassiveOnIpv6();
     void removeTree();
     void removeTreeStaysInTree_data();
@@ -257,7 +258,7 @@ void TestFtpListing::dataPortRefuses()
 void TestFtpListing::closeWith421AtEveryStep_data()
 {
     QTest::addColumn<int>("step");
-    const char* const steps[] = {"greeting", "USER", "PASS", "SYST",
+    const char* const steps[] = {"greeting", "USER", "PASS", "SYST", "FEAT",
                                  "TYPE",     "PASV", "LIST", "data"};
     for (int i = 0; i < int(std::size(steps)); ++i)
         QTest::newRow(steps[i]) << i;
@@ -268,9 +269,9 @@ void TestFtpListing::closeWith421AtEveryStep()
     QFETCH(int, step);
     ScriptedSession s(2000);
     const QList<QPair<QByteArray, QByteArray>> dialogue = {
-        {"", "220 Ready"},         {"USER bob", "331 pw"}, {"PASS pw", "230 ok"},
-        {"SYST", "215 UNIX"},      {"TYPE A", "200 ok"},   {"PASV", ""},
-        {"LIST", "150 here it is"}};
+        {"", "220 Ready"},    {"USER bob", "331 pw"},    {"PASS pw", "230 ok"},
+        {"SYST", "215 UNIX"}, {"FEAT", "211 none"},      {"TYPE A", "200 ok"},
+        {"PASV", ""},         {"LIST", "150 here it is"}};
     for (int i = 0; i < int(dialogue.size()) && i <= step; ++i) {
         if (!dialogue[i].first.isEmpty())
             s.server.expect(dialogue[i].first);
@@ -365,6 +366,41 @@ void TestFtpListing::nextEntry()
     QCOMPARE(info.m_szFullName, QByteArray("untouched"));
 }
 
+// A server that names MLST among its features is listed with MLSD: exact times, sizes and
+// types, the folder itself and its parent left out, every line still logged.
+void TestFtpListing::machineListing()
+{
+    ScriptedSession s;
+    s.server.reply("220 Ready").expect("USER bob").reply("331 pw").expect("PASS pw");
+    s.server.reply("230 in").expect("SYST").reply("215 Windows_NT").expect("FEAT");
+    s.server.reply("211-Features:").reply(" MLST type*;size*;modify*;").reply("211 End");
+    const QByteArray data = "type=cdir;modify=20260105123400; /pub\r\n"
+                            "type=pdir;modify=20260105123400; ..\r\n"
+                            "type=dir;modify=20210317000000; total 3\r\n"
+                            "type=file;size=5368709120;modify=20260105123400;  two  spaces\r\n";
+    s.server.expect("TYPE A").reply("200 ok").expect("PASV").replyPasv();
+    s.server.expect("MLSD").reply("150 ok").acceptData().sendData(data).closeData();
+    s.server.reply("226 done");
+    QVERIFY(s.Login());
+    QVERIFY(s.client.List());
+    QVERIFY(s.server.waitForScriptEnd());
+    QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
+
+    std::vector<FtpFileInfo> entries(2);
+    QVERIFY(s.client.NextEntry(entries[0]));
+    QVERIFY(!s.client.NextEntry(entries[1]));
+    QCOMPARE(entries[0].m_szFullName, QByteArray("total 3"));
+    QVERIFY(entries[0].IsDirectory());
+    QCOMPARE(entries[0].m_mtime,
+             QDateTime(QDate(2021, 3, 17), QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+    QCOMPARE(entries[1].m_szFullName, QByteArray(" two  spaces"));
+    QCOMPARE(entries[1].m_size, 5368709120LL);
+    const QByteArrayList& events = s.sink.Events();
+    QCOMPARE(std::count_if(events.begin(), events.end(),
+                           [](const QByteArray& e) { return e.startsWith("L:"); }),
+             4);
+}
+
 void TestFtpListing::extendedPassiveOnIpv6()
 {
     for (bool passive : {true, false}) {
@@ -385,7 +421,7 @@ void TestFtpListing::extendedPassiveOnIpv6()
             s.client.Login("::1", QByteArray("bob"), QByteArray("pw"), s.server.port(), passive));
         QVERIFY(s.client.List());
         if (!passive)
-            QVERIFY(s.server.transcript().value(4).startsWith("EPRT |2|::1|"));
+            QVERIFY(s.server.transcript().value(5).startsWith("EPRT |2|::1|"));
         QCOMPARE(Names(s.client).size(), 3);
     }
 }

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void controlCharactersNeverCrash();
+    void mlsd_data();
+    void mlsd();
 };
 
 void TestListParser::parse_data()
@@ -166,6 +168,69 @@ void TestListParser::controlCharactersNeverCrash()
             }
         }
     }
+}
+
+void TestListParser::mlsd_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<qint64>("time");
+
+    const qint64 jan5 = QDateTime(QDate(2026, 1, 5), QTime(12, 34), Qt::UTC).toSecsSinceEpoch();
+    // clang-format off
+    QTest::newRow("pyftpdlib file")
+        << QByteArray("type=file;size=1234;modify=20260105123400;unix.mode=0644; my file.txt")
+        << true << false << qint64(1234) << QByteArray("my file.txt") << jan5;
+    QTest::newRow("folder, facts in capitals, fraction of a second")
+        << QByteArray("Type=DIR;Modify=20260105123400.250; pub")
+        << true << true << qint64(0) << QByteArray("pub") << jan5;
+    QTest::newRow("name with leading space and semicolons")
+        << QByteArray("type=file;size=1;  a;b=c")
+        << true << false << qint64(1) << QByteArray(" a;b=c") << qint64(0);
+    QTest::newRow("size over 4 GiB")
+        << QByteArray("type=file;size=5368709120; big.iso")
+        << true << false << qint64(5368709120LL) << QByteArray("big.iso") << qint64(0);
+    QTest::newRow("link is no folder")
+        << QByteArray("type=OS.unix=slink:/srv/docs;size=9; docs")
+        << true << false << qint64(9) << QByteArray("docs") << qint64(0);
+    QTest::newRow("big5 name bytes")
+        << QByteArray("type=dir; \xa5\\\xa4\xa4")
+        << true << true << qint64(0) << QByteArray("\xa5\\\xa4\xa4") << qint64(0);
+    QTest::newRow("1969")
+        << QByteArray("type=file;modify=19691231235900; old")
+        << true << false << qint64(0) << QByteArray("old") << qint64(-60);
+    QTest::newRow("bad date gives 0")
+        << QByteArray("type=file;modify=20260230120000; x")
+        << true << false << qint64(0) << QByteArray("x") << qint64(0);
+    QTest::newRow("no facts")
+        << QByteArray(" bare") << true << false << qint64(0) << QByteArray("bare") << qint64(0);
+    QTest::newRow("listed folder itself")
+        << QByteArray("type=cdir;modify=20260105123400; /pub")
+        << false << false << qint64(0) << QByteArray() << qint64(0);
+    QTest::newRow("parent")
+        << QByteArray("type=pdir; ..") << false << false << qint64(0) << QByteArray() << qint64(0);
+    QTest::newRow("no name")
+        << QByteArray("type=file;size=1;") << false << false << qint64(0) << QByteArray() << qint64(0);
+    QTest::newRow("empty") << QByteArray() << false << false << qint64(0) << QByteArray() << qint64(0);
+    // clang-format on
+}
+
+void TestListParser::mlsd()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, entry);
+    FtpFileInfo info;
+    QCOMPARE(ListParser::ParseMlsdLine(line, info), entry);
+    if (!entry)
+        return;
+    QTEST(info.IsDirectory(), "folder");
+    QTEST(info.m_size, "size");
+    QTEST(info.m_szFullName, "name");
+    QTEST(info.m_mtime, "time");
+    QCOMPARE(info.m_ctime, info.m_mtime);
 }
 
 QTEST_APPLESS_MAIN(TestListParser)
