@@ -1,6 +1,6 @@
 // Figures of the folder view: showing a 100,000-entry folder (list, fill, sort, view ready to
-// paint) against curl's listing of the same folder from the same server, and the resident
-// memory that showing it takes.
+// paint) against curl's listing of the same folder from the same server with the same
+// command, and the resident memory that showing it takes.
 #include "BenchPeer.h"
 #include "PyFtpServer.h"
 #include "console/ConsoleDlg.h"
@@ -110,6 +110,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "folder: login failed\n");
         return 1;
     }
+    const char* const verb = dlg.m_ftp.UsesMlsd() ? "MLSD" : "LIST";
+    std::fprintf(stderr, "show_100k: both list with %s\n", verb);
     dlg.ShowFolder("/small");
     Paint(dlg);
 
@@ -129,8 +131,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "folder: shown %d with %d rows\n", int(shown),
                          dlg.FolderModel()->rowCount());
 
-        curls.push_back(
-            curl.Run({QStringLiteral("-o"), QStringLiteral("/dev/null"), url}, "folder"));
+        // curl lists with the same command as the console, so that both ask the same work of
+        // the server.
+        curls.push_back(curl.Run({QStringLiteral("-X"), QString::fromLatin1(verb),
+                                  QStringLiteral("-o"), QStringLiteral("/dev/null"), url},
+                                 "folder"));
     }
     // Scrolling the big view: jumps across it, each painted, as a dragged scroll bar would.
     QScrollBar* bar = dlg.FolderList()->verticalScrollBar();

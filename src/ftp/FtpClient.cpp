@@ -65,7 +65,7 @@ void CFtpClient::ResetState()
 
 void CFtpClient::Wait(QDeadlineTimer deadline, const std::function<void(QEventLoop&)>& arm)
 {
-    if (deadline.hasExpired())
+    if (deadline.hasExpired() || m_bAborted)
         return;
     QEventLoop loop;
     QTimer timer;
@@ -78,11 +78,41 @@ void CFtpClient::Wait(QDeadlineTimer deadline, const std::function<void(QEventLo
     connect(m_pControl, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     arm(loop);
 
+    m_waits.push_back(&loop);
     if (m_nWaitDepth++ == 0)
         Q_EMIT waitingChanged(true);
     loop.exec();
+    m_waits.pop_back();
     if (--m_nWaitDepth == 0)
         Q_EMIT waitingChanged(false);
+}
+
+void CFtpClient::Abort()
+{
+    if (!m_bControlOpen && m_nWaitDepth == 0 && !m_bLoggedIn)
+        return;
+    for (QEventLoop* loop : m_waits)
+        loop->quit();
+    if (m_nWaitDepth > 0) {
+        // The operation that waited unwinds quietly; the flag goes once it has.
+        m_bAborted = true;
+        QTimer::singleShot(0, this, &CFtpClient::EndAbortWhenIdle);
+    }
+    if (m_bControlOpen) {
+        OnClose();
+    } else {
+        CloseControl();
+        CloseDataConnection();
+        m_bLoggedIn = false;
+    }
+}
+
+void CFtpClient::EndAbortWhenIdle()
+{
+    if (m_nWaitDepth > 0)
+        QTimer::singleShot(0, this, &CFtpClient::EndAbortWhenIdle);
+    else
+        m_bAborted = false;
 }
 
 void CFtpClient::PumpWaitingMessages()
@@ -113,7 +143,8 @@ bool CFtpClient::CheckLoggedIn()
 
 void CFtpClient::NotifyEventSink(int kind, const QByteArray& text)
 {
-    if (!m_pEventSink)
+    // After an abort, the failures of the operation it ended are no news.
+    if (!m_pEventSink || (m_bAborted && kind == FTP_EVENT_ERROR))
         return;
     try {
         switch (kind) {
@@ -143,6 +174,8 @@ void CFtpClient::NotifyEventSink(int kind, const QByteArray& text)
 
 CFtpClient::SendResult CFtpClient::SendLine(const QByteArray& line)
 {
+    if (m_bAborted)
+        return SendResult::Refused;
     if (!FtpText::IsSendableCommand(line)) {
         NotifyEventSink(FTP_EVENT_ERROR, "Invalid character in command");
         return SendResult::Refused;
@@ -185,8 +218,15 @@ int CFtpClient::Command(const QByteArray& line)
 
 bool CFtpClient::ReadReplyLine(QByteArray& line)
 {
+    return ReadReplyLine(line, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+bool CFtpClient::ReadReplyLine(QByteArray& line, QDeadlineTimer overall)
+{
     line.clear();
-    const QDeadlineTimer deadline(m_nTimeout);
+    if (m_bAborted)
+        return false;
+    const QDeadlineTimer deadline = qMin(QDeadlineTimer(m_nTimeout), overall);
     FlagScope reading(m_bReadingControl);
     for (;;) {
         if (m_pControl->canReadLine()) {
@@ -203,6 +243,12 @@ bool CFtpClient::ReadReplyLine(QByteArray& line)
         }
         if (m_pControl->bytesAvailable() > kMaxReplyLine) {
             EndOverlongReply();
+            return false;
+        }
+        if (overall.hasExpired() && m_pControl->state() == QAbstractSocket::ConnectedState) {
+            // A server that drips its reply would otherwise hold the session for ever; what
+            // it still sends could pass for the next reply.
+            EndOverlongReply("Reply timed out");
             return false;
         }
         if (m_pControl->state() != QAbstractSocket::ConnectedState || deadline.hasExpired()) {
@@ -225,17 +271,23 @@ int CFtpClient::ReadReply()
 {
     CReplyAssembler reply;
     QByteArray line;
-    while (ReadReplyLine(line)) {
+    const QDeadlineTimer overall(m_nOverallTimeout);
+    qsizetype nLines = 0;
+    while (ReadReplyLine(line, overall)) {
         if (reply.FeedLine(line))
             break;
+        if (++nLines >= kMaxReplyLines || reply.Text().size() > kMaxReplyBytes) {
+            EndOverlongReply("Reply too long");
+            break;
+        }
     }
     m_strReply = reply.Text();
     return reply.Code();
 }
 
-void CFtpClient::EndOverlongReply()
+void CFtpClient::EndOverlongReply(const QByteArray& reason)
 {
-    NotifyEventSink(FTP_EVENT_ERROR, "Reply line too long");
+    NotifyEventSink(FTP_EVENT_ERROR, reason);
     OnClose();
 }
 

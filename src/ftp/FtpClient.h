@@ -26,8 +26,15 @@ class CFtpClient : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultTimeout = 10000;     // ms for one reply line
-    static constexpr qsizetype kMaxReplyLine = 65536; // longer lines end the session
+    static constexpr int kDefaultTimeout = 10000;        // ms for one reply line
+    static constexpr int kDefaultOverallTimeout = 60000; // ms for a whole reply or listing
+    static constexpr qsizetype kMaxReplyLine = 65536;    // longer lines end the session
+    // A reply larger than this ends the session; a listing larger than this ends the listing.
+    static constexpr qsizetype kMaxReplyBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype kMaxReplyLines = 100000;
+    static constexpr qsizetype kMaxListingLine = 65536;
+    static constexpr qsizetype kMaxListingEntries = 4000000;
+    static constexpr qint64 kMaxListingNameBytes = qint64(512) * 1024 * 1024;
 
     using AlertHandler = std::function<void(const QString& text)>;
 
@@ -41,6 +48,8 @@ public:
     void SetAlertHandler(AlertHandler handler) { m_alert = std::move(handler); }
     void SetTimeout(int ms) { m_nTimeout = ms; }
     int Timeout() const { return m_nTimeout; }
+    // A whole reply must come within this time; a listing too, or at least keep up 64 KB/s.
+    void SetOverallTimeout(int ms) { m_nOverallTimeout = ms; }
 
     bool IsLoggedIn() const { return m_bLoggedIn; }
     bool IsPassive() const { return m_bPassive; }
@@ -53,6 +62,9 @@ public:
     int PasvPort() const { return m_nPasvPort; }
 
     void ResetState();
+    // Ends the session at once, also while an operation waits: every wait returns, the
+    // waiting operation fails without further events, and nothing more goes on the wire.
+    void Abort();
     bool SendCommand(const QByteArray& line);
     bool ReadReplyLine(QByteArray& line);
     int ReadReply();
@@ -94,9 +106,11 @@ private:
     SendResult SendLine(const QByteArray& line);
     int Command(const QByteArray& line);
     void OnClose();
+    void EndAbortWhenIdle();
     void OnControlDisconnected();
     void CloseControl();
-    void EndOverlongReply();
+    void EndOverlongReply(const QByteArray& reason = "Reply line too long");
+    bool ReadReplyLine(QByteArray& line, QDeadlineTimer overall);
     void PumpWaitingMessages();
     // Runs a nested event loop until `arm` wires a signal to quit it or the deadline passes.
     void Wait(QDeadlineTimer deadline, const std::function<void(QEventLoop&)>& arm);
@@ -116,12 +130,15 @@ private:
     bool PrepareDataConnection();
     bool AcceptDataConnection();
     void OnDataConnectionArrived();
+    // False, with the entries dropped, when the listing broke a bound or took too long.
     bool ReceiveListing();
-    void TakeListingLines(QByteArray& pending);
+    // False, with the reason reported, when the listing breaks a bound.
+    bool TakeListingLines(QByteArray& pending, qint64& nameBytes);
     bool UsesExtendedPassive() const;
 
     CFtpEventSink* m_pEventSink = nullptr;
     int m_nTimeout = kDefaultTimeout;
+    int m_nOverallTimeout = kDefaultOverallTimeout;
     QByteArray m_strSystem;
     bool m_bMlsd = false;
     int m_nPasvPort = -1;
@@ -138,5 +155,7 @@ private:
     bool m_bControlOpen = false;    // connected and its close not yet handled
     bool m_bReadingControl = false; // the reader handles a close itself
     int m_nWaitDepth = 0;
+    std::vector<QEventLoop*> m_waits; // innermost last
+    bool m_bAborted = false;          // until the aborted operation has unwound
     AlertHandler m_alert;
 };

@@ -110,12 +110,12 @@ bool CFtpClient::List(const std::optional<QByteArray>& path)
         NotifyEventSink(FTP_EVENT_ERROR, "Failed to create data connection");
         return false;
     }
-    const bool found = ReceiveListing();
-    if (!found)
+    const bool bWhole = ReceiveListing();
+    if (bWhole && m_entries.empty())
         NotifyEventSink(FTP_EVENT_ERROR, "No files found");
     CloseDataConnection();
     ReadReply(); // the transfer's closing reply; its code is not judged
-    return found;
+    return bWhole && !m_entries.empty();
 }
 
 bool CFtpClient::NextEntry(FtpFileInfo& info)
@@ -222,15 +222,24 @@ bool CFtpClient::AcceptDataConnection()
 bool CFtpClient::ReceiveListing()
 {
     QByteArray pending;
+    qint64 nameBytes = 0;
     QDeadlineTimer idle(m_nTimeout);
+    // A minute, and more for a listing that keeps coming at 64 KB/s or faster: a big folder
+    // on a slow line still arrives, a server that drips it does not hold the session.
+    constexpr qint64 kBytesPerMs = 64;
+    QDeadlineTimer overall(m_nOverallTimeout);
     const QPointer<QTcpSocket> data = m_pDataSocket;
     while (data && data == m_pDataSocket) {
         if (data->bytesAvailable() > 0) {
             QByteArray block = data->readAll();
+            overall = QDeadlineTimer(overall.remainingTime() + block.size() / kBytesPerMs);
             // NUL cannot stand in a file name; dropping it keeps every line whole.
             block.removeIf([](char c) { return c == '\0'; });
             pending += block;
-            TakeListingLines(pending);
+            if (!TakeListingLines(pending, nameBytes)) {
+                m_entries.clear();
+                return false;
+            }
             idle = QDeadlineTimer(m_nTimeout);
             continue;
         }
@@ -244,39 +253,60 @@ bool CFtpClient::ReceiveListing()
             NotifyEventSink(FTP_EVENT_ERROR, "Data connection timed out");
             break;
         }
-        Wait(idle, [&data](QEventLoop& loop) {
+        if (overall.hasExpired()) {
+            NotifyEventSink(FTP_EVENT_ERROR, "Listing timed out");
+            m_entries.clear();
+            return false;
+        }
+        Wait(qMin(idle, overall), [&data](QEventLoop& loop) {
             connect(data, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
             connect(data, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
             connect(data, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
         });
     }
     // Text after the last CR LF is not a whole line and is dropped.
-    return !m_entries.empty();
+    return true;
 }
 
-void CFtpClient::TakeListingLines(QByteArray& pending)
+bool CFtpClient::TakeListingLines(QByteArray& pending, qint64& nameBytes)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     qsizetype start = 0;
+    bool bWithinBounds = true;
     for (;;) {
         const qsizetype end = pending.indexOf("\r\n", start);
         if (end < 0)
             break;
         const QByteArrayView line(pending.constData() + start, end - start);
         start = end + 2;
-        if (m_bMlsd) {
-            NotifyEventSink(FTP_EVENT_LISTING, line.toByteArray());
-            FtpFileInfo info;
-            if (ListParser::ParseMlsdLine(line, info))
-                m_entries.push_back(std::move(info));
-            continue;
+        if (line.size() > kMaxListingLine) {
+            NotifyEventSink(FTP_EVENT_ERROR, "Listing line too long");
+            bWithinBounds = false;
+            break;
         }
-        if (line.size() >= 5 && line.first(5).compare("total", Qt::CaseInsensitive) == 0)
+        if (!m_bMlsd && line.size() >= 5 &&
+            line.first(5).compare("total", Qt::CaseInsensitive) == 0)
             continue;
         NotifyEventSink(FTP_EVENT_LISTING, line.toByteArray());
-        ListParser::ParseListLine(line, m_entries.emplace_back(), now);
+        FtpFileInfo info;
+        const bool bEntry = m_bMlsd ? ListParser::ParseMlsdLine(line, info)
+                                    : ListParser::ParseListLine(line, info, now);
+        if (!bEntry)
+            continue;
+        nameBytes += info.m_szFullName.size();
+        if (qsizetype(m_entries.size()) >= kMaxListingEntries || nameBytes > kMaxListingNameBytes) {
+            NotifyEventSink(FTP_EVENT_ERROR, "Listing too long");
+            bWithinBounds = false;
+            break;
+        }
+        m_entries.push_back(std::move(info));
     }
     pending.remove(0, start);
+    if (bWithinBounds && pending.size() > kMaxListingLine) {
+        NotifyEventSink(FTP_EVENT_ERROR, "Listing line too long");
+        bWithinBounds = false;
+    }
+    return bWithinBounds;
 }
 
 // The removal walks down with CWD into each folder and back up with CDUP, and checks with PWD
