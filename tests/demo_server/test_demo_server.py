@@ -27,10 +27,13 @@ TIMEOUT = 5
 class Server:
     """One server process with its own root folder and accounts file."""
 
-    def __init__(self, *options, env_password=ADMIN_PASSWORD):
+    def __init__(self, *options, env_password=ADMIN_PASSWORD, accounts_text=None):
         self.dir = tempfile.mkdtemp(prefix="demo-server-test-")
         self.root = os.path.join(self.dir, "root")
         self.accounts = os.path.join(self.dir, "accounts.json")
+        if accounts_text is not None:
+            with open(self.accounts, "w") as f:
+                f.write(accounts_text)
         env = dict(os.environ)
         env.pop("BRAMBLE_ADMIN_PASSWORD", None)
         if env_password is not None:
@@ -154,6 +157,46 @@ class StartUpTest(unittest.TestCase):
                 self.assertEqual(server.proc.wait(TIMEOUT), status)
                 self.assertIn("demo_server:", server.log_text())
                 server.stop()
+
+    def test_malformed_accounts_file(self):
+        def accounts_file(change=None):
+            data = {"version": 1, "administrator": "admin", "blocked_ips": ["10.0.0.7"],
+                    "accounts": [{"name": "admin", "password_hash": "", "home": "/",
+                                  "enable": True, "allow_list": True}]}
+            if change:
+                change(data)
+            return json.dumps(data)
+
+        # The well-formed file starts, and the given password becomes the admin's.
+        server = Server(accounts_text=accounts_file())
+        self.addCleanup(server.stop)
+        self.assertIsNotNone(server.port, server.log_text())
+        server.connect("admin", ADMIN_PASSWORD, opened=[]).quit()
+
+        cases = [
+            ("not JSON", "{"),
+            ("top-level list", "[]"),
+            ("accounts not a list", json.dumps({"accounts": {}})),
+            ("name is a number", accounts_file(lambda d: d["accounts"][0].update(name=5))),
+            ("invalid name", accounts_file(lambda d: d["accounts"][0].update(name="a b"))),
+            ("duplicate name", accounts_file(lambda d: d["accounts"].append(dict(d["accounts"][0])))),
+            ("boolean as string",
+             accounts_file(lambda d: d["accounts"][0].update(enable="false"))),
+            ("home null", accounts_file(lambda d: d["accounts"][0].update(home=None))),
+            ("hash a number", accounts_file(lambda d: d["accounts"][0].update(password_hash=1))),
+            ("administrator a number", accounts_file(lambda d: d.update(administrator=5))),
+            ("version a string", accounts_file(lambda d: d.update(version="1"))),
+            ("blocked_ips null", accounts_file(lambda d: d.update(blocked_ips=None))),
+            ("blocked address not IPv4",
+             accounts_file(lambda d: d.update(blocked_ips=["10.0.0.7", "nowhere"]))),
+        ]
+        for name, text in cases:
+            with self.subTest(name):
+                server = Server(accounts_text=text)
+                self.assertIsNone(server.port)
+                self.addCleanup(server.stop)
+                self.assertEqual(server.proc.wait(TIMEOUT), 2)
+                self.assertRegex(server.log_text(), r"\Ademo_server: [^\n]+\n\Z")
 
 
 class AccountTest(ServerCase):
