@@ -273,6 +273,9 @@ class AccountTest(ServerCase):
             ("SITE SETATTR bob allow_upload yes", "501"),
             ("SITE SETATTR nobody allow_upload true", "550"),
             ("SITE SETATTR bob", "501"),
+            # No value at all is not the empty home (the root): nothing may widen.
+            ("SITE SETATTR bob home", "501"),
+            ("SITE SETATTR bob password", "501"),
             ("SITE ADDUSER bob other-pw", "550"),
             ("SITE ADDUSER a/b pw", "501"),
             ("SITE DELUSER admin", "550"),
@@ -283,6 +286,8 @@ class AccountTest(ServerCase):
         for command, code in cases:
             with self.subTest(command):
                 self.assertRefused(code, admin.sendcmd, command)
+        # An empty value, as the console sends for a blank home field, is the root.
+        self.assertEqual(admin.sendcmd("SITE SETATTR bob home "), "200 bob: home set to /.")
         admin.sendcmd("SITE DELUSER bob")
         self.assertRefused("530", self.connect, "bob", "b0b-pw")
 

@@ -34,6 +34,9 @@ TEXTS = {
     "unknown_attr": (
         "Unknown attribute \"{attr}\"; use one of: {attrs}.",
         "未知的屬性「{attr}」，可用的屬性：{attrs}。"),
+    "no_value": (
+        "No value given for {attr}.",
+        "未指定 {attr} 的值。"),
     "bad_bool": (
         "{attr} takes true or false, not \"{value}\".",
         "{attr} 的值必須是 true 或 false，不能是「{value}」。"),
