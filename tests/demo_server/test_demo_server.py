@@ -354,6 +354,30 @@ class SessionTest(ServerCase):
         self.assertTrue(blocked_before.getwelcome().startswith("220"))
 
 
+class CommandLineTest(ServerCase):
+    def replies(self, ftp, data, count):
+        """Sends raw bytes and reads count replies."""
+        ftp.sock.sendall(data)
+        return [ftp.getmultiline() for _ in range(count)]
+
+    def test_overlong_line_is_refused_whole(self):
+        admin = self.admin()
+        cases = [
+            ("tail is a command", [b"NOOP " + b"A" * 3000, b"MKD smuggled\r\n"]),
+            ("in one piece", [b"NOOP " + b"A" * 10000 + b" MKD smuggled\r\n"]),
+        ]
+        for name, chunks in cases:
+            with self.subTest(name):
+                for chunk in chunks:
+                    admin.sock.sendall(chunk)
+                    time.sleep(0.2)  # so the server reads each chunk on its own
+                # The next line gets the next reply: the overlong one got exactly one.
+                replies = self.replies(admin, b"MKD fine\r\n", 2)
+                self.assertEqual([r[:4] for r in replies], ["500 ", "257 "], replies)
+                self.assertEqual(sorted(os.listdir(self.server.root)), ["fine"])
+                admin.rmd("fine")
+
+
 class TransferTest(ServerCase):
     def test_passive_and_active_modes(self):
         admin = self.admin()

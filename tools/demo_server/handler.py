@@ -7,6 +7,7 @@ import ipaddress
 import itertools
 import os
 import stat
+import sys
 import time
 
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
@@ -87,7 +88,8 @@ class DemoHandler(FTPHandler, SiteCommands):
     proto_cmds = _protocol_commands()
     banner = "Bramble-compatible demo FTP server ready."
     auth_failed_timeout = 1
-    log_cmds_list = []  # every command is logged, masked, by pre_process_command
+    log_cmds_list = []  # every command is logged, masked, by note_command
+    max_cmd_size = 2048  # bytes in a command line, as pyftpdlib allows
 
     # Live sessions by id, shared by all sessions of the process.
     sessions = {}
@@ -98,6 +100,7 @@ class DemoHandler(FTPHandler, SiteCommands):
         self.msdos_style = self.system == "Windows_NT"
         self.current_command = ""
         self.login_time = None
+        self._overlong = False  # the line being read is past max_cmd_size
         super().__init__(conn, server, ioloop=ioloop)
 
     @property
@@ -130,6 +133,43 @@ class DemoHandler(FTPHandler, SiteCommands):
         self.respond("421 " + notice)
         self.close_when_done()
 
+    # --- command lines
+
+    def collect_incoming_data(self, data):
+        if self._overlong:
+            return
+        self._in_buffer.append(data)
+        self._in_buffer_len += len(data)
+        if self._in_buffer_len > self.max_cmd_size:
+            # pyftpdlib empties its buffer here and runs the rest of the line
+            # as a command; the whole line is dropped instead, up to its end.
+            self._in_buffer = []
+            self._in_buffer_len = 0
+            self._overlong = True
+
+    def found_terminator(self):
+        if self._idler is not None and not self._idler.cancelled:
+            self._idler.reset()
+        line = None if self._overlong else b"".join(self._in_buffer)
+        self._in_buffer = []
+        self._in_buffer_len = 0
+        self._overlong = False
+        self.run_line(line)
+
+    def run_line(self, raw):
+        """One command line as bytes, None for one that was too long."""
+        if raw is None:
+            self.note_command("(a line over %d bytes, dropped)" % self.max_cmd_size)
+            return self.respond_w_warning("500 Command too long.")
+        line = self.decode(raw)
+        cmd = line.split(" ")[0].upper()
+        arg = line[len(cmd) + 1:]
+        try:
+            self.pre_process_command(line, cmd, arg)
+        except UnicodeEncodeError:  # as pyftpdlib answers it
+            self.respond("501 can't decode path (server filesystem encoding "
+                         "is %s)" % sys.getfilesystemencoding())
+
     # --- wire encoding
 
     def decode(self, data):
@@ -155,10 +195,13 @@ class DemoHandler(FTPHandler, SiteCommands):
     def logline(self, msg, logfun=logger.debug):
         pass  # pyftpdlib's debug echo would show SITE passwords
 
-    def pre_process_command(self, line, cmd, arg):
+    def note_command(self, line):
         masked = mask_command(line)
         self.current_command = "".join(c if c.isprintable() else " " for c in masked)
         self.log("<- " + masked)
+
+    def pre_process_command(self, line, cmd, arg):
+        self.note_command(line)
         super().pre_process_command(line, cmd, arg)
 
     def respond(self, resp, logfun=logger.info):
