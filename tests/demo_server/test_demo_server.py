@@ -377,6 +377,29 @@ class CommandLineTest(ServerCase):
                 self.assertEqual(sorted(os.listdir(self.server.root)), ["fine"])
                 admin.rmd("fine")
 
+    def test_undecodable_bytes_are_refused(self):
+        admin = self.admin()
+        self.add_bob(admin)
+        cases = [
+            (b"SITE ADDUSER \xff\xfe pw", "501"),
+            (b"SITE SETATTR bob home /\xff\xfe", "501"),
+            (b"SITE SETATTR bob password \xff", "501"),
+            (b"MKD \xff\xfe", "501"),
+            (b"USER \xff", "501"),
+            # Telnet interrupt bytes before ABOR stay what pyftpdlib makes of them.
+            (b"\xff\xf4\xff\xf2ABOR", "225"),
+        ]
+        for line, code in cases:
+            with self.subTest(line):
+                reply, = self.replies(admin, line + b"\r\n", 1)
+                self.assertTrue(reply.startswith(code + " "), reply)
+                if code == "501":
+                    self.assertIn("UTF-8", reply)
+        self.assertEqual(os.listdir(self.server.root), [])
+        self.assertEqual([row[0] for row in table(admin.sendcmd("SITE LISTUSER"))[1:]],
+                         ["admin", "bob"])
+        self.connect("bob", "b0b-pw").quit()
+
 
 class TransferTest(ServerCase):
     def test_passive_and_active_modes(self):
@@ -463,6 +486,13 @@ class Cp950Test(ServerCase):
                 for line in send("SITE LISTUSER").decode("latin-1").splitlines()]
         self.assertIn("帳號\t根目錄\t啟用\t權限", rows[1])
         self.assertEqual(rows[3].strip().split("\t")[0], "陳小明")
+
+    def test_undecodable_line_is_refused(self):
+        admin = self.admin(encoding="latin-1")
+        admin.putcmd(b"SITE ADDUSER \xff\xfe pw".decode("latin-1"))
+        reply = admin.getmultiline().encode("latin-1")
+        self.assertTrue(reply.startswith(b"501 "), reply)
+        self.assertIn("CP950", reply.decode("cp950"))
 
 
 if __name__ == "__main__":

@@ -161,7 +161,15 @@ class DemoHandler(FTPHandler, SiteCommands):
         if raw is None:
             self.note_command("(a line over %d bytes, dropped)" % self.max_cmd_size)
             return self.respond_w_warning("500 Command too long.")
-        line = self.decode(raw)
+        # The command word is read as pyftpdlib reads it, which lets Telnet
+        # bytes before ABOR, STAT or QUIT through. The rest must be text: a
+        # replaced byte would name another account, folder or password.
+        verb, space, rest = raw.partition(b" ")
+        try:
+            line = self.decode(verb) + space.decode() + rest.decode(self.encoding)
+        except UnicodeDecodeError:
+            self.note_command(self.decode(raw))
+            return self.reply(501, "not_text", encoding=self.encoding.upper())
         cmd = line.split(" ")[0].upper()
         arg = line[len(cmd) + 1:]
         try:

@@ -127,6 +127,9 @@ TEXTS = {
     "pswd_done": (
         "Password changed.",
         "密碼已變更。"),
+    "not_text": (
+        "Command refused: it holds bytes that are not {encoding} text.",
+        "指令含有不是 {encoding} 文字的位元組，已拒絕執行。"),
     "not_saved": (
         "Change not saved: cannot write the accounts file ({why}).",
         "變更未儲存：無法寫入帳號檔（{why}）。"),
