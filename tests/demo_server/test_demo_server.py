@@ -11,10 +11,13 @@ import signal
 import socket
 import stat
 import subprocess
+import sys
 import tempfile
 import shutil
 import time
 import unittest
+import warnings
+from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.environ.get("DEMO_SERVER") or os.path.join(
@@ -399,6 +402,35 @@ class CommandLineTest(ServerCase):
         self.assertEqual([row[0] for row in table(admin.sendcmd("SITE LISTUSER"))[1:]],
                          ["admin", "bob"])
         self.connect("bob", "b0b-pw").quit()
+
+
+class LoginCostTest(unittest.TestCase):
+    """An unknown name costs the same hash as a known one, so the time a login
+    takes doesn't tell which accounts exist."""
+
+    def test_every_refused_login_hashes_once(self):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(SERVER)))
+        sys.dont_write_bytecode = True
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)  # pyftpdlib's own imports
+            import accounts
+
+        folder = tempfile.mkdtemp(prefix="demo-server-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        store = accounts.AccountStore(os.path.join(folder, "accounts.json"), folder)
+        store.load_or_create("admin", ADMIN_PASSWORD)
+        store.accounts.append(accounts.new_account("bob", "b0b-pw"))
+        store.accounts.append(dict(accounts.new_account("off", "0ff-pw"), enable=False))
+        authorizer = accounts.StoreAuthorizer(store)
+        cases = [("nobody", "b0b-pw"), ("bob", "wrong"), ("off", "0ff-pw")]
+        for name, password in cases:
+            with self.subTest(name), mock.patch.object(
+                    accounts.hashlib, "pbkdf2_hmac",
+                    wraps=accounts.hashlib.pbkdf2_hmac) as pbkdf2:
+                with self.assertRaises(accounts.AuthenticationFailed):
+                    authorizer.validate_authentication(name, password, None)
+                self.assertEqual([c.args[3] for c in pbkdf2.call_args_list],
+                                 [accounts.HASH_ITERATIONS])
 
 
 class TransferTest(ServerCase):

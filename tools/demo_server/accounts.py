@@ -30,6 +30,9 @@ BOOL_ATTRS = ("enable", "enable_pswd") + tuple(name for name, _ in PERMISSIONS)
 ATTRIBUTES = ("home", "password") + BOOL_ATTRS
 
 HASH_ITERATIONS = 200_000
+# What a login for a name without an account is checked against, so that it
+# costs what a real one does and its time doesn't tell which names exist.
+DUMMY_HASH = "pbkdf2_sha256$%d$%s$%s" % (HASH_ITERATIONS, "00" * 16, "00" * 32)
 
 
 def hash_password(password):
@@ -237,6 +240,7 @@ class StoreAuthorizer:
     def validate_authentication(self, username, password, handler):
         account = self.store.get(username)
         if account is None:
+            check_password(DUMMY_HASH, password)
             raise AuthenticationFailed("Login incorrect.")
         anonymous = username == ANONYMOUS and check_password(
             account.get("password_hash", ""), "")
