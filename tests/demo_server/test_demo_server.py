@@ -10,10 +10,12 @@ import select
 import signal
 import socket
 import stat
+import statistics
 import subprocess
 import sys
 import tempfile
 import shutil
+import threading
 import time
 import unittest
 import warnings
@@ -402,6 +404,58 @@ class CommandLineTest(ServerCase):
         self.assertEqual([row[0] for row in table(admin.sendcmd("SITE LISTUSER"))[1:]],
                          ["admin", "bob"])
         self.connect("bob", "b0b-pw").quit()
+
+    def test_commands_after_pass_wait_for_its_reply(self):
+        admin = self.admin()
+        self.add_bob(admin)
+        cases = [
+            ("right password", b"USER bob\r\nPASS b0b-pw\r\nPWD\r\n", ["331", "230", "257"]),
+            ("wrong password", b"USER bob\r\nPASS wrong\r\nNOOP\r\n", ["331", "530", "200"]),
+        ]
+        for name, data, codes in cases:
+            with self.subTest(name):
+                ftp = self.connect()
+                self.assertEqual([r[:3] for r in self.replies(ftp, data, 3)], codes)
+
+    def test_idle_session_stays_fast_during_failed_logins(self):
+        admin = self.admin()
+        self.add_bob(admin)
+        stop = threading.Event()
+
+        def guess():
+            # Three wrong passwords at once, the most a session gets, then again.
+            while not stop.is_set():
+                try:
+                    with socket.create_connection(("127.0.0.1", self.server.port),
+                                                  TIMEOUT) as sock:
+                        sock.sendall(b"USER bob\r\nPASS wrong\r\n" * 3)
+                        sock.settimeout(0.1)
+                        while not stop.is_set():
+                            try:
+                                if not sock.recv(4096):
+                                    break
+                            except socket.timeout:
+                                pass
+                except OSError:
+                    pass
+
+        guessers = [threading.Thread(target=guess) for _ in range(30)]
+        for thread in guessers:
+            thread.start()
+        try:
+            time.sleep(0.5)
+            times = []
+            for _ in range(20):
+                started = time.perf_counter()
+                admin.voidcmd("NOOP")
+                times.append(time.perf_counter() - started)
+                time.sleep(0.05)
+        finally:
+            stop.set()
+            for thread in guessers:
+                thread.join()
+        self.assertGreaterEqual(self.server.log_text().count("<- PASS *****"), 30)
+        self.assertLess(statistics.median(times), 0.1, times)
 
 
 class LoginCostTest(unittest.TestCase):

@@ -237,18 +237,32 @@ class StoreAuthorizer:
     def __init__(self, store):
         self.store = store
 
-    def validate_authentication(self, username, password, handler):
+    def password_check(self, username, password):
+        """The slow part of a login, as a function that touches nothing
+        shared, so it can run in another thread. It returns the hash that
+        matched, or None."""
         account = self.store.get(username)
-        if account is None:
-            check_password(DUMMY_HASH, password)
-            raise AuthenticationFailed("Login incorrect.")
-        anonymous = username == ANONYMOUS and check_password(
-            account.get("password_hash", ""), "")
-        if not anonymous and not check_password(
-                account.get("password_hash", ""), password):
+        stored = account.get("password_hash", "") if account else DUMMY_HASH
+        anonymous = account is not None and username == ANONYMOUS
+
+        def check():
+            if anonymous and check_password(stored, ""):
+                return stored  # anonymous without a password takes any
+            return stored if check_password(stored, password) else None
+        return check
+
+    def finish_login(self, username, matched):
+        """Raises AuthenticationFailed unless the account, as it is now, is
+        enabled and still has the hash that matched."""
+        account = self.store.get(username)
+        if (account is None or matched is None
+                or account.get("password_hash", "") != matched):
             raise AuthenticationFailed("Login incorrect.")
         if not account.get("enable", False):
             raise AuthenticationFailed("This account is disabled.")
+
+    def validate_authentication(self, username, password, handler):
+        self.finish_login(username, self.password_check(username, password)())
 
     def get_home_dir(self, username):
         account = self.store.get(username)

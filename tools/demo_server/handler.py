@@ -10,6 +10,7 @@ import stat
 import sys
 import time
 
+from pyftpdlib.authorizers import AuthenticationFailed, AuthorizerError
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
 from pyftpdlib.handlers import FTPHandler, proto_cmds
 from pyftpdlib.log import logger
@@ -81,6 +82,7 @@ def _protocol_commands():
 class DemoHandler(FTPHandler, SiteCommands):
     # Set by the start-up before the server accepts connections.
     store = None
+    login_checks = None  # LoopWorkers that hash passwords off the IO loop
     system = "UNIX"
     encoding = "utf-8"
 
@@ -101,6 +103,7 @@ class DemoHandler(FTPHandler, SiteCommands):
         self.current_command = ""
         self.login_time = None
         self._overlong = False  # the line being read is past max_cmd_size
+        self._held = None  # lines read while a login check runs, else None
         super().__init__(conn, server, ioloop=ioloop)
 
     @property
@@ -154,7 +157,10 @@ class DemoHandler(FTPHandler, SiteCommands):
         self._in_buffer = []
         self._in_buffer_len = 0
         self._overlong = False
-        self.run_line(line)
+        if self._held is not None:
+            self._held.append(line)
+        else:
+            self.run_line(line)
 
     def run_line(self, raw):
         """One command line as bytes, None for one that was too long."""
@@ -177,6 +183,80 @@ class DemoHandler(FTPHandler, SiteCommands):
         except UnicodeEncodeError:  # as pyftpdlib answers it
             self.respond("501 can't decode path (server filesystem encoding "
                          "is %s)" % sys.getfilesystemencoding())
+
+    # --- login: the password is hashed off the IO loop
+
+    def ftp_PASS(self, line):
+        if self.authenticated:
+            return self.respond("503 User already authenticated.")
+        if not self.username:
+            return self.respond("503 Login with USER first.")
+        username = self.username
+        check = self.authorizer.password_check(username, line)
+        # Lines after PASS wait for its reply, so replies keep their order.
+        self._held = []
+        self.del_channel()
+        self.login_checks.submit(
+            check, lambda future: self._password_checked(username, line, future))
+
+    def _password_checked(self, username, password, future):
+        if self._closed:
+            return
+        try:
+            matched = future.result()
+        except Exception as err:  # refuses the login rather than hang the session
+            self.log("password check failed: %r" % err, logfun=logger.error)
+            matched = None
+        try:
+            self.authorizer.finish_login(username, matched)
+            home = self.authorizer.get_home_dir(username)
+            msg_login = self.authorizer.get_msg_login(username)
+        except (AuthenticationFailed, AuthorizerError) as err:
+            self.username = ""
+            # pyftpdlib's delay before a 530, as a timer: the loop runs on.
+            self.call_later(self.auth_failed_timeout, self._refuse_login,
+                            username, password, str(err))
+        else:
+            held = self._resume()
+            self.handle_auth_success(home, password, msg_login)
+            self._run_held(held)
+
+    def _refuse_login(self, username, password, msg):
+        held = self._resume()
+        self.attempted_logins += 1
+        self.log("USER '%s' failed login." % username)
+        if self.attempted_logins >= self.max_login_attempts:
+            self.respond("530 %s Disconnecting." % msg)
+            self.close_when_done()
+        else:
+            self.respond("530 " + msg)
+            self._run_held(held)
+        self.on_login_failed(username, password)
+
+    def _resume(self):
+        """Back on the IO loop after a login check; returns the lines read
+        meanwhile."""
+        held, self._held = self._held, None
+        self.add_channel(events=self.ioloop.READ | (
+            self.ioloop.WRITE if self.producer_fifo else 0))
+        return held
+
+    def _run_held(self, held):
+        for i, line in enumerate(held):
+            if self._closed:
+                return
+            if self._held is not None:  # another PASS: the rest waits for it
+                self._held.extend(held[i:])
+                return
+            self.run_line(line)
+
+    def initiate_send(self):
+        if self._held is not None:
+            # Off the IO loop: send what can go now, and leave the loop's
+            # events to _resume (pyftpdlib would modify an unregistered fd).
+            asynchat.async_chat.initiate_send(self)
+        else:
+            super().initiate_send()
 
     # --- wire encoding
 
