@@ -10,11 +10,16 @@ import select
 import signal
 import socket
 import stat
+import statistics
 import subprocess
+import sys
 import tempfile
 import shutil
+import threading
 import time
 import unittest
+import warnings
+from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.environ.get("DEMO_SERVER") or os.path.join(
@@ -27,10 +32,13 @@ TIMEOUT = 5
 class Server:
     """One server process with its own root folder and accounts file."""
 
-    def __init__(self, *options, env_password=ADMIN_PASSWORD):
+    def __init__(self, *options, env_password=ADMIN_PASSWORD, accounts_text=None):
         self.dir = tempfile.mkdtemp(prefix="demo-server-test-")
         self.root = os.path.join(self.dir, "root")
         self.accounts = os.path.join(self.dir, "accounts.json")
+        if accounts_text is not None:
+            with open(self.accounts, "w") as f:
+                f.write(accounts_text)
         env = dict(os.environ)
         env.pop("BRAMBLE_ADMIN_PASSWORD", None)
         if env_password is not None:
@@ -155,6 +163,46 @@ class StartUpTest(unittest.TestCase):
                 self.assertIn("demo_server:", server.log_text())
                 server.stop()
 
+    def test_malformed_accounts_file(self):
+        def accounts_file(change=None):
+            data = {"version": 1, "administrator": "admin", "blocked_ips": ["10.0.0.7"],
+                    "accounts": [{"name": "admin", "password_hash": "", "home": "/",
+                                  "enable": True, "allow_list": True}]}
+            if change:
+                change(data)
+            return json.dumps(data)
+
+        # The well-formed file starts, and the given password becomes the admin's.
+        server = Server(accounts_text=accounts_file())
+        self.addCleanup(server.stop)
+        self.assertIsNotNone(server.port, server.log_text())
+        server.connect("admin", ADMIN_PASSWORD, opened=[]).quit()
+
+        cases = [
+            ("not JSON", "{"),
+            ("top-level list", "[]"),
+            ("accounts not a list", json.dumps({"accounts": {}})),
+            ("name is a number", accounts_file(lambda d: d["accounts"][0].update(name=5))),
+            ("invalid name", accounts_file(lambda d: d["accounts"][0].update(name="a b"))),
+            ("duplicate name", accounts_file(lambda d: d["accounts"].append(dict(d["accounts"][0])))),
+            ("boolean as string",
+             accounts_file(lambda d: d["accounts"][0].update(enable="false"))),
+            ("home null", accounts_file(lambda d: d["accounts"][0].update(home=None))),
+            ("hash a number", accounts_file(lambda d: d["accounts"][0].update(password_hash=1))),
+            ("administrator a number", accounts_file(lambda d: d.update(administrator=5))),
+            ("version a string", accounts_file(lambda d: d.update(version="1"))),
+            ("blocked_ips null", accounts_file(lambda d: d.update(blocked_ips=None))),
+            ("blocked address not IPv4",
+             accounts_file(lambda d: d.update(blocked_ips=["10.0.0.7", "nowhere"]))),
+        ]
+        for name, text in cases:
+            with self.subTest(name):
+                server = Server(accounts_text=text)
+                self.assertIsNone(server.port)
+                self.addCleanup(server.stop)
+                self.assertEqual(server.proc.wait(TIMEOUT), 2)
+                self.assertRegex(server.log_text(), r"\Ademo_server: [^\n]+\n\Z")
+
 
 class AccountTest(ServerCase):
     def test_permissions_are_enforced(self):
@@ -230,6 +278,9 @@ class AccountTest(ServerCase):
             ("SITE SETATTR bob allow_upload yes", "501"),
             ("SITE SETATTR nobody allow_upload true", "550"),
             ("SITE SETATTR bob", "501"),
+            # No value at all is not the empty home (the root): nothing may widen.
+            ("SITE SETATTR bob home", "501"),
+            ("SITE SETATTR bob password", "501"),
             ("SITE ADDUSER bob other-pw", "550"),
             ("SITE ADDUSER a/b pw", "501"),
             ("SITE DELUSER admin", "550"),
@@ -240,6 +291,8 @@ class AccountTest(ServerCase):
         for command, code in cases:
             with self.subTest(command):
                 self.assertRefused(code, admin.sendcmd, command)
+        # An empty value, as the console sends for a blank home field, is the root.
+        self.assertEqual(admin.sendcmd("SITE SETATTR bob home "), "200 bob: home set to /.")
         admin.sendcmd("SITE DELUSER bob")
         self.assertRefused("530", self.connect, "bob", "b0b-pw")
 
@@ -304,6 +357,134 @@ class SessionTest(ServerCase):
         self.assertRefused("550", admin.sendcmd, "SITE DELIP 127.0.0.2")
         blocked_before = self.connect(source="127.0.0.2")
         self.assertTrue(blocked_before.getwelcome().startswith("220"))
+
+
+class CommandLineTest(ServerCase):
+    def replies(self, ftp, data, count):
+        """Sends raw bytes and reads count replies."""
+        ftp.sock.sendall(data)
+        return [ftp.getmultiline() for _ in range(count)]
+
+    def test_overlong_line_is_refused_whole(self):
+        admin = self.admin()
+        cases = [
+            ("tail is a command", [b"NOOP " + b"A" * 3000, b"MKD smuggled\r\n"]),
+            ("in one piece", [b"NOOP " + b"A" * 10000 + b" MKD smuggled\r\n"]),
+        ]
+        for name, chunks in cases:
+            with self.subTest(name):
+                for chunk in chunks:
+                    admin.sock.sendall(chunk)
+                    time.sleep(0.2)  # so the server reads each chunk on its own
+                # The next line gets the next reply: the overlong one got exactly one.
+                replies = self.replies(admin, b"MKD fine\r\n", 2)
+                self.assertEqual([r[:4] for r in replies], ["500 ", "257 "], replies)
+                self.assertEqual(sorted(os.listdir(self.server.root)), ["fine"])
+                admin.rmd("fine")
+
+    def test_undecodable_bytes_are_refused(self):
+        admin = self.admin()
+        self.add_bob(admin)
+        cases = [
+            (b"SITE ADDUSER \xff\xfe pw", "501"),
+            (b"SITE SETATTR bob home /\xff\xfe", "501"),
+            (b"SITE SETATTR bob password \xff", "501"),
+            (b"MKD \xff\xfe", "501"),
+            (b"USER \xff", "501"),
+            # Telnet interrupt bytes before ABOR stay what pyftpdlib makes of them.
+            (b"\xff\xf4\xff\xf2ABOR", "225"),
+        ]
+        for line, code in cases:
+            with self.subTest(line):
+                reply, = self.replies(admin, line + b"\r\n", 1)
+                self.assertTrue(reply.startswith(code + " "), reply)
+                if code == "501":
+                    self.assertIn("UTF-8", reply)
+        self.assertEqual(os.listdir(self.server.root), [])
+        self.assertEqual([row[0] for row in table(admin.sendcmd("SITE LISTUSER"))[1:]],
+                         ["admin", "bob"])
+        self.connect("bob", "b0b-pw").quit()
+
+    def test_commands_after_pass_wait_for_its_reply(self):
+        admin = self.admin()
+        self.add_bob(admin)
+        cases = [
+            ("right password", b"USER bob\r\nPASS b0b-pw\r\nPWD\r\n", ["331", "230", "257"]),
+            ("wrong password", b"USER bob\r\nPASS wrong\r\nNOOP\r\n", ["331", "530", "200"]),
+        ]
+        for name, data, codes in cases:
+            with self.subTest(name):
+                ftp = self.connect()
+                self.assertEqual([r[:3] for r in self.replies(ftp, data, 3)], codes)
+
+    def test_idle_session_stays_fast_during_failed_logins(self):
+        admin = self.admin()
+        self.add_bob(admin)
+        stop = threading.Event()
+
+        def guess():
+            # Three wrong passwords at once, the most a session gets, then again.
+            while not stop.is_set():
+                try:
+                    with socket.create_connection(("127.0.0.1", self.server.port),
+                                                  TIMEOUT) as sock:
+                        sock.sendall(b"USER bob\r\nPASS wrong\r\n" * 3)
+                        sock.settimeout(0.1)
+                        while not stop.is_set():
+                            try:
+                                if not sock.recv(4096):
+                                    break
+                            except socket.timeout:
+                                pass
+                except OSError:
+                    pass
+
+        guessers = [threading.Thread(target=guess) for _ in range(30)]
+        for thread in guessers:
+            thread.start()
+        try:
+            time.sleep(0.5)
+            times = []
+            for _ in range(20):
+                started = time.perf_counter()
+                admin.voidcmd("NOOP")
+                times.append(time.perf_counter() - started)
+                time.sleep(0.05)
+        finally:
+            stop.set()
+            for thread in guessers:
+                thread.join()
+        self.assertGreaterEqual(self.server.log_text().count("<- PASS *****"), 30)
+        self.assertLess(statistics.median(times), 0.1, times)
+
+
+class LoginCostTest(unittest.TestCase):
+    """An unknown name costs the same hash as a known one, so the time a login
+    takes doesn't tell which accounts exist."""
+
+    def test_every_refused_login_hashes_once(self):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(SERVER)))
+        sys.dont_write_bytecode = True
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)  # pyftpdlib's own imports
+            import accounts
+
+        folder = tempfile.mkdtemp(prefix="demo-server-test-")
+        self.addCleanup(shutil.rmtree, folder)
+        store = accounts.AccountStore(os.path.join(folder, "accounts.json"), folder)
+        store.load_or_create("admin", ADMIN_PASSWORD)
+        store.accounts.append(accounts.new_account("bob", "b0b-pw"))
+        store.accounts.append(dict(accounts.new_account("off", "0ff-pw"), enable=False))
+        authorizer = accounts.StoreAuthorizer(store)
+        cases = [("nobody", "b0b-pw"), ("bob", "wrong"), ("off", "0ff-pw")]
+        for name, password in cases:
+            with self.subTest(name), mock.patch.object(
+                    accounts.hashlib, "pbkdf2_hmac",
+                    wraps=accounts.hashlib.pbkdf2_hmac) as pbkdf2:
+                with self.assertRaises(accounts.AuthenticationFailed):
+                    authorizer.validate_authentication(name, password, None)
+                self.assertEqual([c.args[3] for c in pbkdf2.call_args_list],
+                                 [accounts.HASH_ITERATIONS])
 
 
 class TransferTest(ServerCase):
@@ -391,6 +572,13 @@ class Cp950Test(ServerCase):
                 for line in send("SITE LISTUSER").decode("latin-1").splitlines()]
         self.assertIn("帳號\t根目錄\t啟用\t權限", rows[1])
         self.assertEqual(rows[3].strip().split("\t")[0], "陳小明")
+
+    def test_undecodable_line_is_refused(self):
+        admin = self.admin(encoding="latin-1")
+        admin.putcmd(b"SITE ADDUSER \xff\xfe pw".decode("latin-1"))
+        reply = admin.getmultiline().encode("latin-1")
+        self.assertTrue(reply.startswith(b"501 "), reply)
+        self.assertIn("CP950", reply.decode("cp950"))
 
 
 if __name__ == "__main__":

@@ -30,6 +30,9 @@ BOOL_ATTRS = ("enable", "enable_pswd") + tuple(name for name, _ in PERMISSIONS)
 ATTRIBUTES = ("home", "password") + BOOL_ATTRS
 
 HASH_ITERATIONS = 200_000
+# What a login for a name without an account is checked against, so that it
+# costs what a real one does and its time doesn't tell which names exist.
+DUMMY_HASH = "pbkdf2_sha256$%d$%s$%s" % (HASH_ITERATIONS, "00" * 16, "00" * 32)
 
 
 def hash_password(password):
@@ -86,6 +89,53 @@ class ConfigError(Exception):
     pass
 
 
+def _json_kind(value):
+    if isinstance(value, bool):
+        return "true or false"
+    if isinstance(value, int):
+        return "a whole number"
+    if isinstance(value, float):
+        return "a number"
+    return {str: "a string", list: "a list", dict: "an object",
+            type(None): "null"}.get(type(value), type(value).__name__)
+
+
+def _expect(value, kind, where):
+    # bool is an int to Python, but not to the file's reader.
+    if isinstance(value, bool) != (kind is bool) or not isinstance(value, kind):
+        raise ConfigError("%s must be %s, not %s"
+                          % (where, _json_kind(kind()), _json_kind(value)))
+
+
+def check_file_data(data):
+    """Every field with its type, so that "false" can't count as true and a
+    server never starts on data that fails at the first connection."""
+    _expect(data, dict, "the file")
+    for key, kind in (("version", int), ("administrator", str),
+                      ("accounts", list), ("blocked_ips", list)):
+        if key in data or key == "accounts":
+            _expect(data.get(key), kind, '"%s"' % key)
+    names = set()
+    for i, account in enumerate(data["accounts"]):
+        where = "accounts[%d]" % i
+        _expect(account, dict, where)
+        _expect(account.get("name"), str, where + ".name")
+        name = account["name"]
+        if not valid_name(name):
+            raise ConfigError("%s: invalid account name %r" % (where, name))
+        if name in names:
+            raise ConfigError("%s: the account %r appears twice" % (where, name))
+        names.add(name)
+        for key in ("password_hash", "home") + BOOL_ATTRS:
+            if key in account:
+                _expect(account[key], bool if key in BOOL_ATTRS else str,
+                        "%s.%s" % (where, key))
+    for i, ip in enumerate(data.get("blocked_ips", [])):
+        _expect(ip, str, "blocked_ips[%d]" % i)
+        if normalize_ip(ip) != ip:
+            raise ConfigError("blocked_ips[%d]: not an IPv4 address: %r" % (i, ip))
+
+
 class AccountStore:
     """The accounts file, loaded once and written after every change."""
 
@@ -103,11 +153,8 @@ class AccountStore:
             try:
                 with open(self.path, encoding="utf-8") as f:
                     data = json.load(f)
-                if not isinstance(data.get("accounts"), list) or not all(
-                        isinstance(a, dict) and isinstance(a.get("name"), str)
-                        for a in data["accounts"]):
-                    raise ValueError("\"accounts\" must be a list of objects with a name")
-            except (OSError, ValueError) as err:
+                check_file_data(data)
+            except (OSError, ValueError, RecursionError, ConfigError) as err:
                 raise ConfigError("cannot read %s: %s" % (self.path, err))
             data.setdefault("blocked_ips", [])
             self.data = data
@@ -190,17 +237,32 @@ class StoreAuthorizer:
     def __init__(self, store):
         self.store = store
 
-    def validate_authentication(self, username, password, handler):
+    def password_check(self, username, password):
+        """The slow part of a login, as a function that touches nothing
+        shared, so it can run in another thread. It returns the hash that
+        matched, or None."""
         account = self.store.get(username)
-        if account is None:
-            raise AuthenticationFailed("Login incorrect.")
-        anonymous = username == ANONYMOUS and check_password(
-            account.get("password_hash", ""), "")
-        if not anonymous and not check_password(
-                account.get("password_hash", ""), password):
+        stored = account.get("password_hash", "") if account else DUMMY_HASH
+        anonymous = account is not None and username == ANONYMOUS
+
+        def check():
+            if anonymous and check_password(stored, ""):
+                return stored  # anonymous without a password takes any
+            return stored if check_password(stored, password) else None
+        return check
+
+    def finish_login(self, username, matched):
+        """Raises AuthenticationFailed unless the account, as it is now, is
+        enabled and still has the hash that matched."""
+        account = self.store.get(username)
+        if (account is None or matched is None
+                or account.get("password_hash", "") != matched):
             raise AuthenticationFailed("Login incorrect.")
         if not account.get("enable", False):
             raise AuthenticationFailed("This account is disabled.")
+
+    def validate_authentication(self, username, password, handler):
+        self.finish_login(username, self.password_check(username, password)())
 
     def get_home_dir(self, username):
         account = self.store.get(username)

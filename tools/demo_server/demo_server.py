@@ -21,6 +21,7 @@ from pyftpdlib.servers import FTPServer  # noqa: E402
 
 from accounts import AccountStore, ConfigError, StoreAuthorizer  # noqa: E402
 from handler import DemoHandler  # noqa: E402
+from loop_workers import LoopWorkers  # noqa: E402
 
 PASSWORD_ENV = "BRAMBLE_ADMIN_PASSWORD"
 EXIT_CONFIG = 2
@@ -103,6 +104,8 @@ def main(argv=None):
               % (args.host, args.port, err.strerror or err), file=sys.stderr)
         return EXIT_LISTEN
 
+    # Hashing threads: more than the cores would only queue inside the OS.
+    DemoHandler.login_checks = LoopWorkers(server.ioloop, min(4, os.cpu_count() or 1))
     host, port = server.address[:2]
     signal.signal(signal.SIGTERM, stop)
     signal.signal(signal.SIGINT, stop)

@@ -34,6 +34,9 @@ TEXTS = {
     "unknown_attr": (
         "Unknown attribute \"{attr}\"; use one of: {attrs}.",
         "未知的屬性「{attr}」，可用的屬性：{attrs}。"),
+    "no_value": (
+        "No value given for {attr}.",
+        "未指定 {attr} 的值。"),
     "bad_bool": (
         "{attr} takes true or false, not \"{value}\".",
         "{attr} 的值必須是 true 或 false，不能是「{value}」。"),
@@ -124,6 +127,9 @@ TEXTS = {
     "pswd_done": (
         "Password changed.",
         "密碼已變更。"),
+    "not_text": (
+        "Command refused: it holds bytes that are not {encoding} text.",
+        "指令含有不是 {encoding} 文字的位元組，已拒絕執行。"),
     "not_saved": (
         "Change not saved: cannot write the accounts file ({why}).",
         "變更未儲存：無法寫入帳號檔（{why}）。"),

@@ -151,9 +151,13 @@ class SiteCommands:
         if len(parts) < 2 or not parts[0] or not parts[1]:
             return self.syntax("SETATTR")
         name, attr = parts[0], parts[1].lower()
-        value = parts[2] if len(parts) == 3 else ""
         if attr not in ATTRIBUTES:
             return self.reply(501, "unknown_attr", attr=attr, attrs=", ".join(ATTRIBUTES))
+        if len(parts) < 3:
+            # Only an empty value after the space means the root for home;
+            # no value at all is a slip that must not open the whole server.
+            return self.reply(501, "no_value", attr=attr)
+        value = parts[2]
         if attr in BOOL_ATTRS and value.strip().lower() not in ("true", "false"):
             return self.reply(501, "bad_bool", attr=attr, value=value)
         account = self.account_or_refuse(name)
