@@ -273,6 +273,7 @@ int CFtpClient::ReadReply()
     QByteArray line;
     const QDeadlineTimer overall(m_nOverallTimeout);
     qsizetype nLines = 0;
+    m_bReplyBroken = false;
     while (ReadReplyLine(line, overall)) {
         if (reply.FeedLine(line))
             break;
@@ -282,11 +283,12 @@ int CFtpClient::ReadReply()
         }
     }
     m_strReply = reply.Text();
-    return reply.Code();
+    return m_bReplyBroken ? 0 : reply.Code();
 }
 
 void CFtpClient::EndOverlongReply(const QByteArray& reason)
 {
+    m_bReplyBroken = true;
     NotifyEventSink(FTP_EVENT_ERROR, reason);
     OnClose();
 }

@@ -157,5 +157,6 @@ private:
     int m_nWaitDepth = 0;
     std::vector<QEventLoop*> m_waits; // innermost last
     bool m_bAborted = false;          // until the aborted operation has unwound
+    bool m_bReplyBroken = false;      // the reply being read broke a bound and ended the session
     AlertHandler m_alert;
 };

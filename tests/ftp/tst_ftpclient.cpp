@@ -44,6 +44,10 @@ private Q_SLOTS:
     void serverClosesAfterQuitReply();
     void logoutWhenNotLoggedIn();
     void overlongLineEndsSession();
+    void hostileReplyEndsSession_data();
+    void hostileReplyEndsSession();
+    void abortEndsWaitingLogin();
+    void abortMidSessionAllowsNewLogin();
     void noSinkStillWorks();
     void throwingSinkIsContained();
 };
@@ -562,6 +566,91 @@ void TestFtpClient::overlongLineEndsSession()
     QCOMPARE(events, (QByteArrayList{"C:NOOP", "E:Reply line too long",
                                      "R:Connection with server closed.", "disconnected"}));
     QVERIFY(!s.client.IsLoggedIn());
+}
+
+// Replies that would hold the session for ever or grow without end: each ends the session
+// with one error line, soon, and the client can log in again.
+void TestFtpClient::hostileReplyEndsSession_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // sent as the answer to NOOP
+    QTest::addColumn<int>("dripMs");       // the last line repeated at this pace, 0: none
+    QTest::addColumn<QByteArray>("error");
+
+    QByteArray manyLines;
+    for (qsizetype i = 0; i < CFtpClient::kMaxReplyLines + 10; ++i)
+        manyLines += "200-x\r\n";
+    QByteArray manyBytes;
+    const QByteArray wide = "200-" + QByteArray(60000, 'w') + "\r\n";
+    while (manyBytes.size() <= CFtpClient::kMaxReplyBytes + wide.size())
+        manyBytes += wide;
+    QTest::newRow("too many lines") << manyLines << 0 << QByteArray("Reply too long");
+    QTest::newRow("too many bytes") << manyBytes << 0 << QByteArray("Reply too long");
+    QTest::newRow("dripped for ever")
+        << QByteArray("200-first\r\n") << 100 << QByteArray("Reply timed out");
+}
+
+void TestFtpClient::hostileReplyEndsSession()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, dripMs);
+    QFETCH(QByteArray, error);
+    ScriptedSession s;
+    s.client.SetOverallTimeout(1000);
+    s.ScriptLogin();
+    s.server.expect("NOOP").send(bytes);
+    for (int i = 0; dripMs > 0 && i < 40; ++i)
+        s.server.delay(dripMs).send("200-more\r\n");
+    QVERIFY(s.Login());
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(s.client.SendRaw("NOOP"), 0);
+    QVERIFY(timer.elapsed() < 3000);
+    QCOMPARE(s.sink.Errors(), QByteArrayList{error});
+    QVERIFY(!s.client.IsLoggedIn());
+    QCOMPARE(s.sink.Events().count("disconnected"), 1);
+    QVERIFY(s.client.Reply().size() <= CFtpClient::kMaxReplyBytes + CFtpClient::kMaxReplyLine);
+}
+
+// A greeting that never comes: Abort() from the window ends the wait at once, and the login
+// fails without a trail of errors.
+void TestFtpClient::abortEndsWaitingLogin()
+{
+    ScriptedSession s;
+    s.server.delay(5000).reply("220 late");
+    QVERIFY(s.server.start());
+    QTimer::singleShot(200, &s.client, [&] {
+        QVERIFY(s.client.IsWaiting());
+        s.client.Abort();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(
+        !s.client.Login("127.0.0.1", QByteArray("bob"), QByteArray("pw"), s.server.port(), true));
+    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(!s.client.IsWaiting());
+    QCOMPARE(s.sink.Errors(), QByteArrayList{});
+    QCOMPARE(s.server.transcript(), QList<QByteArray>{});
+}
+
+void TestFtpClient::abortMidSessionAllowsNewLogin()
+{
+    ScriptedSession s;
+    s.ScriptLogin();
+    s.server.expect("NOOP").delay(5000).reply("200 late");
+    QVERIFY(s.Login());
+    QTimer::singleShot(200, &s.client, [&] { s.client.Abort(); });
+    QCOMPARE(s.client.SendRaw("NOOP"), 0);
+    QCOMPARE(s.sink.Take(),
+             (QByteArrayList{"C:NOOP", "R:Connection with server closed.", "disconnected"}));
+    QVERIFY(!s.client.IsLoggedIn());
+    // Errors speak again once the aborted command has unwound.
+    QTest::qWait(50);
+    QCOMPARE(s.client.SendRaw("NOOP"), 0);
+    QCOMPARE(s.sink.Errors(), QByteArrayList{"Not connected"});
+
+    ScriptedSession next;
+    next.ScriptLogin();
+    QVERIFY(next.Login());
 }
 
 void TestFtpClient::noSinkStillWorks()

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void pasvInvalid_data();
     void pasvInvalid();
     void silentDataConnectionTimesOut();
+    void hostileListingEndsListing_data();
+    void hostileListingEndsListing();
     void dataPortRefuses();
     void closeWith421AtEveryStep_data();
     void closeWith421AtEveryStep();
@@ -235,6 +237,46 @@ void TestFtpListing::silentDataConnectionTimesOut()
     QVERIFY(s.sink.Errors().contains("Data connection timed out"));
     QCOMPARE(Names(s.client), QByteArrayList{"a"});
     QCOMPARE(s.sink.Events().last(), QByteArray("R:426 aborted"));
+}
+
+// Listings that would grow without end or never finish: the listing ends with one error, its
+// entries are dropped, and the session goes on.
+void TestFtpListing::hostileListingEndsListing_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("dripMs"); // a line at this pace after the data, 0: none
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("no line end") << QByteArray(3 * CFtpClient::kMaxListingLine, 'x') << 0
+                                 << QByteArray("Listing line too long");
+    QTest::newRow("line too long") << FileLine(QByteArray(CFtpClient::kMaxListingLine, 'n')) << 0
+                                   << QByteArray("Listing line too long");
+    QTest::newRow("dripped for ever") << FileLine("a") << 100 << QByteArray("Listing timed out");
+}
+
+void TestFtpListing::hostileListingEndsListing()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, dripMs);
+    QFETCH(QByteArray, error);
+    ScriptedSession s;
+    s.client.SetOverallTimeout(1000);
+    s.ScriptLogin();
+    s.server.expect("TYPE A").reply("200 ok").expect("PASV").replyPasv();
+    s.server.expect("LIST").reply("150 ok").acceptData().sendData(data);
+    // The drip outlasts the listing's deadline, not the closing reply's.
+    for (int i = 0; dripMs > 0 && i < 15; ++i)
+        s.server.delay(dripMs).sendData(FileLine("b"));
+    s.server.closeData().reply("426 aborted").expect("NOOP").reply("200 ok");
+    QVERIFY(s.Login());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!s.client.List());
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(s.sink.Errors().join('|'), error);
+    FtpFileInfo info;
+    QVERIFY(!s.client.NextEntry(info));
+    QCOMPARE(s.client.SendRaw("NOOP"), 200);
 }
 
 void TestFtpListing::dataPortRefuses()
