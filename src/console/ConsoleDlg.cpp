@@ -233,7 +233,11 @@ void CConsoleDlg::OnConnect()
 
 void CConsoleDlg::OnDisconnect()
 {
-    m_ftp.Logout();
+    // A command still waiting for the server is ended with the session.
+    if (m_ftp.IsWaiting())
+        m_ftp.Abort();
+    else
+        m_ftp.Logout();
     EnableOnlineControls(false);
     m_pFolderModel->Clear();
 }
@@ -273,7 +277,10 @@ void CConsoleDlg::AppendLine(const QString& line, const QColor& color)
 
 void CConsoleDlg::AppendLineUnguarded(const QString& line, const QColor& color)
 {
-    QString text = line;
+    // A line longer than any screen is cut: a server's flood must not become one huge row.
+    QString text = line.size() > kMaxLogLineLength
+                       ? line.first(kMaxLogLineLength) + QChar(0x2026) // "…"
+                       : line;
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
     m_pendingLog.push_back({text, color});
@@ -356,6 +363,18 @@ void CConsoleDlg::OnWaitingChanged(bool bWaiting)
         QApplication::restoreOverrideCursor();
         --m_nBusyCursors;
     }
+    // While the client waits, Disconnect can always end the session; afterwards it is again
+    // the opposite of Connect, as every handler leaves them.
+    Control(IDC_DISCONNECT)->setEnabled(bWaiting || !Control(IDC_CONNECT)->isEnabled());
+}
+
+void CConsoleDlg::done(int result)
+{
+    // The window may close while a command waits; the session ends with it, so that nothing
+    // is left waiting behind a window that is gone.
+    if (m_ftp.IsWaiting())
+        m_ftp.Abort();
+    CLayoutDialog::done(result);
 }
 
 void CConsoleDlg::contextMenuEvent(QContextMenuEvent* event)

@@ -33,6 +33,7 @@ class CConsoleDlg : public CLayoutDialog, public CFtpEventSink
 
 public:
     static constexpr int kMaxLogLines = 500; // one more may stand before the oldest goes
+    static constexpr qsizetype kMaxLogLineLength = 8192; // characters; longer lines are cut
 
     explicit CConsoleDlg(QWidget* parent = nullptr);
     ~CConsoleDlg() override;
@@ -61,6 +62,7 @@ public:
     // The record of the selected row of the folder view, or null.
     const FolderItem* SelectedFolderItem() const;
     // The folder path as it is kept: forward slashes, no doubled or trailing slash, "/" root.
+    // Backslashes are kept, but for a path that the server gives in Windows form.
     static QByteArray NormaliseRemoteDir(const QByteArray& path);
 
     // Controls to members and back.
@@ -97,6 +99,7 @@ protected:
     void OnError(const QByteArray& text) override;
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void done(int result) override;
 #ifdef Q_OS_WIN
     void showEvent(QShowEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;

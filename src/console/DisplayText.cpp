@@ -139,18 +139,21 @@ int DisplayWidth(const QString& text)
 
 QString AlignColumns(const QString& text, int nColumns)
 {
-    QString rest = text;
     QString output;
+    qsizetype start = 0;
     qsizetype tab;
-    while ((tab = rest.indexOf(QLatin1Char('\t'))) >= 0) {
-        const QString field = TrimAscii(rest.left(tab));
+    // Padding stops at a length no line on screen needs, so that a flood of tabs costs no more
+    // than its own length.
+    while (output.size() < kMaxAlignedLength &&
+           (tab = text.indexOf(QLatin1Char('\t'), start)) >= 0) {
+        const QString field = TrimAscii(text.sliced(start, tab - start));
         output += field;
         const int nWidth = DisplayWidth(field);
         if (nWidth < nColumns)
             output += QString(nColumns - nWidth, QLatin1Char(' '));
-        rest = rest.mid(tab + 1);
+        start = tab + 1;
     }
-    return output + rest;
+    return output + text.sliced(start);
 }
 
 } // namespace DisplayText

@@ -20,7 +20,9 @@ bool IsWide(char32_t ch);
 int DisplayWidth(const QString& text);
 
 // Lines up the tab-separated fields of a reply: each field before a tab is trimmed and padded
-// with spaces to 20 columns; the text after the last tab is kept as it is.
+// with spaces to 20 columns; the text after the last tab is kept as it is. Once the aligned
+// part reaches kMaxAlignedLength, the rest is kept as it is too.
+inline constexpr qsizetype kMaxAlignedLength = 4096;
 QString AlignColumns(const QString& text, int nColumns = 20);
 
 } // namespace DisplayText

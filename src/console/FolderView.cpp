@@ -34,10 +34,28 @@ void CConsoleDlg::SetupFolderList()
             &CConsoleDlg::OnDeleteEntry);
 }
 
+namespace {
+
+// "C:\pub" or "\pub": a path that a server gives in Windows form, whose backslashes are
+// separators. Anywhere else a backslash is part of a name (and the second byte of many Big5
+// characters), so it is kept.
+bool IsWindowsPath(const QByteArray& path)
+{
+    if (path.startsWith('\\'))
+        return true;
+    const bool bDrive =
+        path.size() >= 2 && path.at(1) == ':' &&
+        ((path.at(0) >= 'A' && path.at(0) <= 'Z') || (path.at(0) >= 'a' && path.at(0) <= 'z'));
+    return bDrive && !path.contains('/');
+}
+
+} // namespace
+
 QByteArray CConsoleDlg::NormaliseRemoteDir(const QByteArray& path)
 {
     QByteArray dir = path;
-    dir.replace('\\', '/');
+    if (IsWindowsPath(dir))
+        dir.replace('\\', '/');
     while (dir.contains("//"))
         dir.replace("//", "/");
     while (dir.endsWith('/'))

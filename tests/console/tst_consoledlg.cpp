@@ -59,6 +59,9 @@ private Q_SLOTS:
     void logKeepsAtMost501Lines();
     void logBurstReachesScreen();
     void busyCursorWhileWaiting();
+    void waitingLoginEnds_data();
+    void waitingLoginEnds();
+    void floodedReplyLineIsCut();
     void alertShowsMessageBox();
     void aboutFromContextMenu_data();
     void aboutFromContextMenu();
@@ -399,6 +402,57 @@ void TestConsoleDlg::busyCursorWhileWaiting()
     f.Enter(QStringLiteral("SITE WHO"));
     QCOMPARE(shape, Qt::WaitCursor);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// A server that never greets: Disconnect is offered while the client waits and ends the
+// session at once; closing the window does too, and nothing is left waiting behind it.
+void TestConsoleDlg::waitingLoginEnds_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("disconnect") << false;
+    QTest::newRow("close the window") << true;
+}
+
+void TestConsoleDlg::waitingLoginEnds()
+{
+    QFETCH(bool, close);
+    ConsoleFixture f;
+    f.server.delay(8000).reply("220 late");
+    bool bOffered = false;
+    QTimer::singleShot(300, f.dlg.get(), [&] {
+        bOffered = f.dlg->Control(IDC_DISCONNECT)->isEnabled();
+        if (close)
+            f.dlg->close();
+        else
+            f.dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!f.Connect());
+    QVERIFY(timer.elapsed() < 3000);
+    QVERIFY(bOffered);
+    QVERIFY(!f.dlg->m_ftp.IsWaiting());
+    QCOMPARE(f.dlg->isVisible(), !close);
+    QMap<int, bool> expected = ConsoleFixture::StartState();
+    expected[IDC_FOLDER_LIST] = close; // a disconnect leaves the list as after any other
+    QCOMPARE(f.Enabled(), expected);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(f.server.transcript().isEmpty());
+}
+
+// A reply line of nothing but tabs becomes a log line no longer than the log keeps.
+void TestConsoleDlg::floodedReplyLineIsCut()
+{
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect("SITE WHO").reply("200 " + QByteArray(65000, '\t'));
+    QVERIFY(f.Connect());
+    f.Enter(QStringLiteral("SITE WHO"));
+    QVERIFY(f.server.waitForScriptEnd());
+    const QString last = f.LastLine();
+    QVERIFY(last.size() <= CConsoleDlg::kMaxLogLineLength + 1);
+    QVERIFY(last.endsWith(QChar(0x2026)));
+    QVERIFY(last.contains(QStringLiteral("] 200 ")));
 }
 
 void TestConsoleDlg::alertShowsMessageBox()

@@ -16,6 +16,7 @@ class TestDisplayText : public QObject
 private Q_SLOTS:
     void alignColumns_data();
     void alignColumns();
+    void alignColumnsBounded();
     void displayWidth_data();
     void displayWidth();
     void decode_data();
@@ -55,6 +56,16 @@ void TestDisplayText::alignColumns_data()
                                   << "a" + sp.repeated(19);
     QTest::newRow("full-width space is text, not trimmed")
         << QString::fromUtf8("\u3000a\tb") << QString::fromUtf8("\u3000a") + sp.repeated(17) + "b";
+}
+
+// A reply line of nothing but tabs: the aligned line is no longer than the line itself plus
+// the length up to which fields are padded.
+void TestDisplayText::alignColumnsBounded()
+{
+    const QString tabs = QStringLiteral("200 ") + QString(65000, QLatin1Char('\t'));
+    const QString shown = DisplayText::AlignColumns(tabs);
+    QVERIFY(shown.size() <= tabs.size() + DisplayText::kMaxAlignedLength);
+    QVERIFY(shown.startsWith(QStringLiteral("200") + QString(17, QLatin1Char(' '))));
 }
 
 void TestDisplayText::alignColumns()
@@ -159,6 +170,10 @@ void TestDisplayText::normaliseRemoteDir_data()
     QTest::newRow("trailing slash") << QByteArray("/pub/") << QByteArray("/pub");
     QTest::newRow("backslashes") << QByteArray("\\pub\\\\data\\") << QByteArray("/pub/data");
     QTest::newRow("many slashes") << QByteArray("///a////b///") << QByteArray("/a/b");
+    QTest::newRow("backslash in a unix name") << QByteArray("/x\\y/") << QByteArray("/x\\y");
+    QTest::newRow("big5 second byte 0x5c")
+        << QByteArray("/\xa5\\\xaf\xe0") << QByteArray("/\xa5\\\xaf\xe0");
+    QTest::newRow("windows drive") << QByteArray("C:\\pub\\") << QByteArray("C:/pub");
 }
 
 void TestDisplayText::normaliseRemoteDir()

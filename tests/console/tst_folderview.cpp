@@ -85,6 +85,8 @@ private Q_SLOTS:
     void parentMarksChild();
     void pathNormalised_data();
     void pathNormalised();
+    void backslashInNameKept_data();
+    void backslashInNameKept();
     void failedChangeLeavesView_data();
     void failedChangeLeavesView();
     void emptyFolder_data();
@@ -211,6 +213,32 @@ void TestFolderView::pathNormalised()
     QVERIFY(ScriptDone(f));
     // The CWD carries the server's text unchanged; the next one is built from the kept form.
     QCOMPARE(Cwds(f), (QList<QByteArray>{"CWD " + pwd, "CWD " + childCwd}));
+}
+
+// A backslash inside a name on a UNIX server, or as the second byte of a Big5 character (功
+// is A5 5C), goes to the server as it was listed, and the kept folder path holds it too.
+void TestFolderView::backslashInNameKept_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("unix name") << QByteArray("x\\y") << QStringLiteral("x\\y");
+    QTest::newRow("big5") << QByteArray("\xa5\\\xaf\xe0") << QString::fromUtf8("功能");
+}
+
+void TestFolderView::backslashInNameKept()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    ConsoleFixture f;
+    QVERIFY(ConnectAt(f, "/", Dir(name) + Dir("x")));
+    f.ScriptShow("/" + name + "/", File("f.txt"));
+    DoubleClick(*f.dlg, shown);
+    QCOMPARE(f.dlg->m_strRemoteDir, "/" + name);
+    f.ScriptShow("/", Dir(name) + Dir("x"));
+    DoubleClick(*f.dlg, "..");
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(Selected(*f.dlg), shown);
+    QCOMPARE(Cwds(f), (QList<QByteArray>{"CWD /", "CWD /" + name + "/", "CWD /"}));
 }
 
 void TestFolderView::failedChangeLeavesView_data()
