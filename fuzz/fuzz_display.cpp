@@ -17,15 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     const QString aligned = DisplayText::AlignColumns(text);
-    if (aligned.contains(QLatin1Char('\t')))
+    // Tabs are lined up, but for those past the length where padding stops.
+    if (aligned.first(qMin(aligned.size(), DisplayText::kMaxAlignedLength))
+            .contains(QLatin1Char('\t')))
         std::abort();
     const qsizetype fields = text.count(QLatin1Char('\t'));
     if (DisplayText::DisplayWidth(aligned) > DisplayText::DisplayWidth(text) + 20 * fields)
         std::abort();
 
     // Typed text survives the round trip through the session's encoding when it can.
-    const QByteArray typed = codec.Encode(text);
-    if (!codec.IsLegacy() && QString::fromUtf8(typed) != text)
+    const std::optional<QByteArray> typed = codec.Encode(text);
+    if (!codec.IsLegacy() && (!typed || QString::fromUtf8(*typed) != text))
         std::abort();
     return 0;
 }

@@ -30,6 +30,13 @@ void CAccountNameDlg::WriteControls()
     Control<QLineEdit>(IDC_ACCOUNT_NAME)->setText(m_strAccount);
 }
 
+void CAccountNameDlg::accept()
+{
+    ReadControls();
+    if (!RefuseAccountName(m_strAccount, IDC_ACCOUNT_NAME))
+        CInputDialog::accept();
+}
+
 void CAccountNameDlg::ReadControls()
 {
     m_strAccount = Control<QLineEdit>(IDC_ACCOUNT_NAME)->text();

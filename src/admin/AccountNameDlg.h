@@ -15,6 +15,8 @@ public:
 
     void WriteControls() override;
     void ReadControls() override;
+    // Refuses a name with white space.
+    void accept() override;
 
     QString m_strAccount;
 };

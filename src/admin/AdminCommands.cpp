@@ -15,15 +15,20 @@ CAdminCommands::CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent,
 {
 }
 
-QByteArray CAdminCommands::Encode(const QString& strLine) const
+std::optional<QByteArray> CAdminCommands::Encode(const QString& strLine) const
 {
-    return m_encode ? m_encode(strLine) : strLine.toUtf8();
+    if (m_encode)
+        return m_encode(strLine);
+    return strLine.toUtf8();
 }
 
 int CAdminCommands::Send(const QString& strLine)
 {
+    const std::optional<QByteArray> line = Encode(strLine);
+    if (!line)
+        return -1;
     // A line holding CR, LF or NUL is refused by the client, which logs the refusal.
-    return m_ftp.SendRaw(Encode(strLine));
+    return m_ftp.SendRaw(*line);
 }
 
 void CAdminCommands::SendAll(const QStringList& lines, bool bFirstMustSucceed)
@@ -32,15 +37,20 @@ void CAdminCommands::SendAll(const QStringList& lines, bool bFirstMustSucceed)
     // refuses and logs the first such line, and none of the others is sent.
     // Each line is encoded again when it is sent: the session's encoding can change with the
     // replies to the lines before it.
+    // Text that the session's encoding cannot hold is refused the same way, before anything
+    // goes out.
     for (const QString& line : lines) {
-        if (!FtpText::IsSendableCommand(Encode(line))) {
-            Send(line);
+        const std::optional<QByteArray> bytes = Encode(line);
+        if (!bytes)
+            return;
+        if (!FtpText::IsSendableCommand(*bytes)) {
+            m_ftp.SendRaw(*bytes);
             return;
         }
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int nCode = Send(lines[i]);
-        if (i == 0 && bFirstMustSucceed && nCode / 100 != 2)
+        if (nCode < 0 || (i == 0 && bFirstMustSucceed && nCode / 100 != 2))
             return;
     }
 }

@@ -18,7 +18,7 @@ class QWidget;
 // line the client refuses to send. A cancelled dialog sends nothing.
 //
 //     CAdminCommands admin(m_ftp, this, [this] { return m_strPassword; },
-//                          [this](const QString& text) { return m_codec.Encode(text); });
+//                          [this](const QString& text) { return EncodeTyped(text); });
 //     connect(addButton, &QPushButton::clicked, &admin, &CAdminCommands::OnAddUser);
 class CAdminCommands : public QObject
 {
@@ -27,8 +27,9 @@ class CAdminCommands : public QObject
 public:
     // The current administrator password, as last read from the connection panel.
     using PasswordSource = std::function<QString()>;
-    // Typed text to the bytes of the wire; UTF-8 when none is given.
-    using Encoder = std::function<QByteArray(const QString&)>;
+    // Typed text to the bytes of the wire, nothing when the session's encoding cannot hold
+    // it (the encoder says so to the user); UTF-8 when none is given.
+    using Encoder = std::function<std::optional<QByteArray>(const QString&)>;
 
     CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent, PasswordSource currentPassword,
                    Encoder encode = {}, QObject* parent = nullptr);
@@ -49,8 +50,8 @@ public Q_SLOTS:
 private:
     std::optional<QString> AskAccountName();
     std::optional<QString> AskIpAddress();
-    QByteArray Encode(const QString& strLine) const;
-    // The reply's code, 0 when there was none.
+    std::optional<QByteArray> Encode(const QString& strLine) const;
+    // The reply's code, 0 when there was none, -1 when the line could not be encoded.
     int Send(const QString& strLine);
     // With bFirstMustSucceed, the rest go only when the first line's reply is 2xx.
     void SendAll(const QStringList& lines, bool bFirstMustSucceed = false);

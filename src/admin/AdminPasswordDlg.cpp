@@ -3,7 +3,6 @@
 #include "res/ControlIds.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 
 namespace {
 
@@ -46,10 +45,8 @@ void CAdminPasswordDlg::accept()
 {
     ReadControls();
     if (m_strNewPassword != m_strConfirm) {
-        QMessageBox box(QMessageBox::Warning, tr("密碼不相符"), tr("密碼不相符，請注意大小寫！"),
-                        QMessageBox::Ok, this);
-        box.setObjectName(QStringLiteral("mismatchBox"));
-        box.exec();
+        Refuse(tr("密碼不相符"), tr("密碼不相符，請注意大小寫！"), "mismatchBox",
+               IDC_ADMIN_PASSWORD);
         return; // both entries stay as they are
     }
     QDialog::accept();

@@ -2,7 +2,10 @@
 
 #include "res/ControlIds.h"
 
+#include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 CInputDialog::CInputDialog(QWidget* parent) : QDialog(parent)
 {
@@ -33,6 +36,24 @@ void CInputDialog::showEvent(QShowEvent* event)
         OnInitDialog();
     }
     QDialog::showEvent(event);
+}
+
+void CInputDialog::Refuse(const QString& title, const QString& text, const char* objectName,
+                          int focusId)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.setObjectName(QLatin1String(objectName));
+    box.exec();
+    if (QWidget* control = Control(focusId))
+        control->setFocus();
+}
+
+bool CInputDialog::RefuseAccountName(const QString& name, int focusId)
+{
+    if (!std::any_of(name.begin(), name.end(), [](QChar ch) { return ch.isSpace(); }))
+        return false;
+    Refuse(tr("帳號名稱無效"), tr("帳號名稱不可包含空白字元。"), "accountNameBox", focusId);
+    return true;
 }
 
 void CInputDialog::accept()

@@ -30,6 +30,11 @@ protected:
     void Build(const DialogTemplateDef& def, const CDialogTemplate::Factory& factory = {});
     // Runs before the first show, after the template is built: writes the controls.
     virtual void OnInitDialog();
+    // For an accept() that refuses: says why in a warning box, then puts the focus on the
+    // control to mend. The dialog stays open with every entry as it is.
+    void Refuse(const QString& title, const QString& text, const char* objectName, int focusId);
+    // An account name with white space would split into two arguments on the server's line.
+    bool RefuseAccountName(const QString& name, int focusId);
 
     void showEvent(QShowEvent* event) override;
 

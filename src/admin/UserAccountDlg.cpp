@@ -96,6 +96,13 @@ void CUserAccountDlg::ReadControls()
     m_bAllowList = Control<QCheckBox>(IDC_ALLOW_LIST)->isChecked();
 }
 
+void CUserAccountDlg::accept()
+{
+    ReadControls();
+    if (!RefuseAccountName(m_strAccount, IDC_ACCOUNT))
+        CInputDialog::accept();
+}
+
 void CUserAccountDlg::OnAnonymous()
 {
     ReadControls();

@@ -19,6 +19,8 @@ public:
 
     void WriteControls() override;
     void ReadControls() override;
+    // Refuses an account name with white space.
+    void accept() override;
 
     UserAccountValues Values() const { return *this; }
 

@@ -157,7 +157,7 @@ void CConsoleDlg::ConnectAdminButtons()
 {
     m_pAdmin = new CAdminCommands(
         m_ftp, this, [this] { return m_strPassword; },
-        [this](const QString& text) { return m_codec.Encode(text); }, this);
+        [this](const QString& text) { return EncodeTyped(text); }, this);
     using Handler = void (CAdminCommands::*)();
     static const struct
     {
@@ -221,8 +221,9 @@ void CConsoleDlg::OnConnect()
 
     const HostPort target = HostPort::Parse(m_strHost);
     m_codec.Reset();
-    if (!m_ftp.Login(target.host, m_codec.Encode(m_strUserName), m_codec.Encode(m_strPassword),
-                     target.port, m_nPassiveMode != 0))
+    const std::optional<QByteArray> user = EncodeTyped(m_strUserName);
+    const std::optional<QByteArray> password = user ? EncodeTyped(m_strPassword) : std::nullopt;
+    if (!password || !m_ftp.Login(target.host, *user, *password, target.port, m_nPassiveMode != 0))
         return;
     EnableOnlineControls(true);
     QByteArray dir;
@@ -252,12 +253,27 @@ void CConsoleDlg::OnSend()
         m_ftp.Logout();
         Control(IDC_CONNECT)->setEnabled(true);
         Control(IDC_DISCONNECT)->setEnabled(false);
+    } else if (const std::optional<QByteArray> line = EncodeTyped(m_strCommand)) {
+        m_ftp.SendRaw(*line);
     } else {
-        m_ftp.SendRaw(m_codec.Encode(m_strCommand));
+        return; // the line stays in its box, to be mended
     }
     auto* edit = Control<QLineEdit>(IDC_COMMAND);
     edit->clear();
     edit->setFocus();
+}
+
+std::optional<QByteArray> CConsoleDlg::EncodeTyped(const QString& text)
+{
+    std::optional<QByteArray> bytes = m_codec.Encode(text);
+    if (!bytes) {
+        // The text itself is not repeated: it may be a password.
+        const QString encoding =
+            m_codec.IsLegacy() ? QStringLiteral("Big5") : QStringLiteral("UTF-8");
+        AddLogLine(tr("輸入的文字含有伺服器編碼（%1）無法表示的字元，指令未送出。").arg(encoding),
+                   kErrorColor.red(), kErrorColor.green(), kErrorColor.blue());
+    }
+    return bytes;
 }
 
 void CConsoleDlg::OnAbout()

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <optional>
 
 class CAdminCommands;
 class CColorListBox;
@@ -121,6 +122,9 @@ private:
     void OnLogBatchTimer();
     void FlushLog() const;
     void OnWaitingChanged(bool bWaiting);
+    // Typed text in the session's encoding; nothing, with the refusal logged, when the
+    // encoding cannot hold it.
+    std::optional<QByteArray> EncodeTyped(const QString& text);
 
     CDialogTemplate m_template;
     CColorListBox* m_listLog = nullptr;

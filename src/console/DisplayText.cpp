@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cerrno>
 #include <iconv.h>
@@ -9,9 +10,9 @@
 namespace {
 
 // Runs iconv over the whole input; an unconvertible or invalid sequence is skipped one unit
-// at a time and `replacement` written in its place.
+// at a time and `replacement` written in its place, and *pReplaced set when given.
 QByteArray Convert(const char* to, const char* from, QByteArrayView input, int nUnit,
-                   QByteArrayView replacement)
+                   QByteArrayView replacement, bool* pReplaced = nullptr)
 {
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1))
@@ -31,6 +32,8 @@ QByteArray Convert(const char* to, const char* from, QByteArrayView input, int n
             continue;
         // EILSEQ or EINVAL (a cut sequence at the end): replace one unit and go on.
         output.append(replacement);
+        if (pReplaced)
+            *pReplaced = true;
         const size_t skip = qMin(size_t(nUnit), inLeft);
         in += skip;
         inLeft -= skip;
@@ -100,7 +103,7 @@ QString DecodeCp950(QByteArrayView bytes)
     return QString::fromUtf8(utf8);
 }
 
-QByteArray EncodeCp950(const QString& text)
+std::optional<QByteArray> EncodeCp950(const QString& text)
 {
     QByteArray ucs4;
     const QList<uint> codePoints = text.toUcs4();
@@ -109,7 +112,20 @@ QByteArray EncodeCp950(const QString& text)
         for (int shift = 0; shift < 32; shift += 8)
             ucs4.append(char((code >> shift) & 0xFF));
     }
-    return Convert("CP950", "UTF-32LE", ucs4, 4, "?");
+    bool bReplaced = false;
+    QByteArray bytes = Convert("CP950", "UTF-32LE", ucs4, 4, "?", &bReplaced);
+    if (bReplaced)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> EncodeUtf8(const QString& text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return std::nullopt;
+    return bytes;
 }
 
 bool IsWide(char32_t ch)

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 // Turning the server's bytes into text for the screen and typed text back into bytes.
 // Lines are UTF-8 when they are valid UTF-8 and Big5 (code page 950) otherwise.
 namespace DisplayText {
@@ -11,8 +13,10 @@ namespace DisplayText {
 bool IsValidUtf8(QByteArrayView bytes);
 // Big5 bytes as text; bytes that are not Big5 become U+FFFD.
 QString DecodeCp950(QByteArrayView bytes);
-// Text as Big5; a character Big5 cannot hold becomes '?'.
-QByteArray EncodeCp950(const QString& text);
+// Text as Big5; nothing when Big5 cannot hold one of its characters.
+std::optional<QByteArray> EncodeCp950(const QString& text);
+// Text as UTF-8; nothing when it holds a lone surrogate, which UTF-8 cannot carry.
+std::optional<QByteArray> EncodeUtf8(const QString& text);
 
 // True for the characters an East Asian terminal gives two columns.
 bool IsWide(char32_t ch);

@@ -143,11 +143,11 @@ void CConsoleDlg::OnNewFolder()
     CNewFolderDlg dlg(this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    const QByteArray name = m_codec.Encode(dlg.m_strFolder);
-    if (!m_ftp.MakeDir(name))
+    const std::optional<QByteArray> name = EncodeTyped(dlg.m_strFolder);
+    if (!name || !m_ftp.MakeDir(*name))
         return;
     // Left at the end, unsorted, until the next listing.
-    m_pFolderModel->Append(FolderItem::NewFolder(name, dlg.m_strFolder));
+    m_pFolderModel->Append(FolderItem::NewFolder(*name, dlg.m_strFolder));
 }
 
 void CConsoleDlg::OnDeleteEntry()

@@ -10,7 +10,7 @@ QString CSessionCodec::Decode(const QByteArray& bytes)
     return DisplayText::DecodeCp950(bytes);
 }
 
-QByteArray CSessionCodec::Encode(const QString& text) const
+std::optional<QByteArray> CSessionCodec::Encode(const QString& text) const
 {
-    return m_bLegacy ? DisplayText::EncodeCp950(text) : text.toUtf8();
+    return m_bLegacy ? DisplayText::EncodeCp950(text) : DisplayText::EncodeUtf8(text);
 }

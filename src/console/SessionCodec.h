@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The text rule of one server session: lines are shown as UTF-8 when valid, else as Big5;
 // typed text goes out as UTF-8 until the session has shown Big5, then as Big5 until Reset()
 // (called at each login).
@@ -10,7 +12,9 @@ class CSessionCodec
 {
 public:
     QString Decode(const QByteArray& bytes);
-    QByteArray Encode(const QString& text) const;
+    // Nothing when the session's encoding cannot hold the text: it is refused, never sent
+    // with characters replaced.
+    std::optional<QByteArray> Encode(const QString& text) const;
     void Reset() { m_bLegacy = false; }
     bool IsLegacy() const { return m_bLegacy; }
 

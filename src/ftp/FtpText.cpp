@@ -18,12 +18,6 @@ QByteArrayView Trimmed(QByteArrayView v)
     return v;
 }
 
-bool StartsWithNoCase(QByteArrayView text, QByteArrayView prefix)
-{
-    return text.size() >= prefix.size() &&
-           text.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
-}
-
 // One '*' per character the user typed: UTF-8 sequences count once, other bytes each.
 QByteArray Stars(QByteArrayView secret)
 {
@@ -34,25 +28,6 @@ QByteArray Stars(QByteArrayView secret)
             n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }
     return QByteArray(n, '*');
-}
-
-// Words cut at every single space; a missing word is empty.
-QByteArrayView Word(const QList<QByteArrayView>& words, int i)
-{
-    return i < words.size() ? words.at(i) : QByteArrayView();
-}
-
-QList<QByteArrayView> SplitAtSpaces(QByteArrayView text)
-{
-    QList<QByteArrayView> words;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text.at(i) == ' ') {
-            words.append(text.sliced(start, i - start));
-            start = i + 1;
-        }
-    }
-    return words;
 }
 
 // Whitespace-separated tokens, for spotting a password attribute behind irregular spacing.
@@ -159,32 +134,40 @@ bool IsSendableCommand(QByteArrayView line)
 QByteArray MaskCommand(QByteArrayView command)
 {
     const QByteArrayView t = Trimmed(command);
-
-    if (StartsWithNoCase(t, "PASS "))
-        return "PASS " + Stars(Trimmed(t.sliced(5)));
-
-    const bool pswd = StartsWithNoCase(t, "SITE PSWD ");
-    const bool addUser = !pswd && StartsWithNoCase(t, "SITE ADDUSER");
-    const bool setAttr = !pswd && !addUser && StartsWithNoCase(t, "SITE SETATTR");
-    if (!pswd && !addUser && !setAttr)
-        return t.toByteArray();
-
-    const QList<QByteArrayView> words = SplitAtSpaces(t);
-    if (pswd)
-        return "SITE PSWD " + Stars(Word(words, 2)) + ' ' + Stars(Word(words, 3));
-    if (addUser)
-        return "SITE ADDUSER " + Word(words, 2).toByteArray() + ' ' + Stars(Word(words, 3));
-
-    if (Trimmed(Word(words, 3)).compare("password", Qt::CaseInsensitive) == 0)
-        return "SITE SETATTR " + Word(words, 2).toByteArray() + " password " +
-               Stars(Word(words, 4));
-
-    // Doubled spaces or tabs must not let a new password through in clear.
+    // Whitespace-separated, so that doubled spaces or tabs cannot let a secret through.
     const QList<QByteArrayView> tokens = Tokens(t);
-    if (tokens.size() >= 4 && tokens.at(3).compare("password", Qt::CaseInsensitive) == 0) {
-        const qsizetype valueStart = tokens.at(3).data() - t.data() + tokens.at(3).size();
-        return "SITE SETATTR " + tokens.at(2).toByteArray() + " password " +
-               Stars(Trimmed(t.sliced(valueStart)));
+    const auto is = [&](qsizetype i, QByteArrayView word) {
+        return i < tokens.size() && tokens.at(i).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    // Stars for everything after token i.
+    const auto rest = [&](qsizetype i) {
+        const qsizetype end = tokens.at(i).data() - t.data() + tokens.at(i).size();
+        return Stars(Trimmed(t.sliced(end)));
+    };
+
+    if (is(0, "PASS")) {
+        const QByteArray stars = rest(0);
+        return stars.isEmpty() ? QByteArray("PASS") : "PASS " + stars;
+    }
+    if (!is(0, "SITE"))
+        return t.toByteArray();
+    if (is(1, "PSWD"))
+        return "SITE PSWD " + Stars(tokens.value(2)) + ' ' + Stars(tokens.value(3));
+    // The server takes everything after the name as the password.
+    if (is(1, "ADDUSER"))
+        return "SITE ADDUSER " + tokens.value(2).toByteArray() + ' ' +
+               (tokens.size() > 2 ? rest(2) : QByteArray());
+    if (!is(1, "SETATTR"))
+        return t.toByteArray();
+    // Everything after the first "password" word is the new password, also where a name with
+    // spaces put that word further along.
+    for (qsizetype i = 3; i < tokens.size(); ++i) {
+        if (!is(i, "password"))
+            continue;
+        QByteArray shown = "SITE SETATTR";
+        for (qsizetype j = 2; j < i; ++j)
+            shown += ' ' + tokens.at(j).toByteArray();
+        return shown + " password " + rest(i);
     }
     return t.toByteArray();
 }

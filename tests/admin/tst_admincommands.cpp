@@ -249,9 +249,10 @@ void TestAdminCommands::refusedCharacters_data()
     QTest::addColumn<int>("refusals");
     QTest::addColumn<QByteArrayList>("lines");
 
+    // A line break in an account name is white space, which the dialog refuses first.
     QTest::newRow("deluser CRLF") << Handler(&CAdminCommands::OnDeleteUser)
-                                  << TypeName("bob\r\nDELE x") << 1 << QByteArrayList{};
-    QTest::newRow("kick LF") << Handler(&CAdminCommands::OnKickUser) << TypeName("a\nSITE WHO") << 1
+                                  << TypeName("bob\r\nDELE x") << 0 << QByteArrayList{};
+    QTest::newRow("kick LF") << Handler(&CAdminCommands::OnKickUser) << TypeName("a\nSITE WHO") << 0
                              << QByteArrayList{};
     QTest::newRow("descuser NUL") << Handler(&CAdminCommands::OnUserProperties)
                                   << TypeName(QStringLiteral("bob") + QChar(0) + "x") << 1
@@ -259,7 +260,7 @@ void TestAdminCommands::refusedCharacters_data()
     // One refused line stops the whole account change: nothing half done, and no attribute
     // lines for an add that never went out.
     QTest::newRow("add, CR in the name")
-        << Handler(&CAdminCommands::OnAddUser) << FillAccount("x\ry", "pw", "", {}) << 1
+        << Handler(&CAdminCommands::OnAddUser) << FillAccount("x\ry", "pw", "", {}) << 0
         << QByteArrayList{};
     QTest::newRow("add, LF in the password of an existing name")
         << Handler(&CAdminCommands::OnAddUser) << FillAccount("bob", "pw\nQUIT", "/", {}) << 1

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void passwordToggle();
     void textReturnedAsTyped_data();
     void textReturnedAsTyped();
+    void accountNameWithSpaceRefused_data();
+    void accountNameWithSpaceRefused();
     void snapshots();
 };
 
@@ -394,7 +396,7 @@ void TestAdminDialogs::textReturnedAsTyped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("ok");
 
-    QTest::newRow("name, blanks kept") << false << "  bob " << true;
+    QTest::newRow("name") << false << "bob" << true;
     QTest::newRow("name, empty") << false << "" << true;
     QTest::newRow("name, cancelled") << false << "bob" << false;
     QTest::newRow("folder, blanks kept") << true << " 新資料夾 " << true;
@@ -420,6 +422,46 @@ void TestAdminDialogs::textReturnedAsTyped()
     QCOMPARE(dlg.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
     const QString value = folder ? folderDlg.m_strFolder : nameDlg.m_strAccount;
     QCOMPARE(value, ok ? typed : sentinel);
+}
+
+// A name with white space would reach the server as two arguments: the name and the start of
+// the next one. Every dialog that takes a name refuses it and stays open to mend it.
+void TestAdminDialogs::accountNameWithSpaceRefused_data()
+{
+    QTest::addColumn<QString>("dialog"); // "name", "add" or "edit"
+    QTest::addColumn<QString>("typed");
+    for (const char* dialog : {"name", "add", "edit"}) {
+        QTest::addRow("%s, inner space", dialog) << dialog << "bob smith";
+        QTest::addRow("%s, leading space", dialog) << dialog << " bob";
+        QTest::addRow("%s, tab", dialog) << dialog << "bob\t";
+        QTest::addRow("%s, ideographic space", dialog) << dialog << QStringLiteral("王\u3000小明");
+    }
+}
+
+void TestAdminDialogs::accountNameWithSpaceRefused()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, typed);
+    CAccountNameDlg nameDlg;
+    CUserAccountDlg accountDlg;
+    accountDlg.m_bAddMode = dialog == "add";
+    CInputDialog& dlg = dialog == "name" ? static_cast<CInputDialog&>(nameDlg) : accountDlg;
+    const int editId = dialog == "name" ? IDC_ACCOUNT_NAME : IDC_ACCOUNT;
+    ShowActive(dlg);
+    dlg.Control<QLineEdit>(editId)->insert(typed);
+
+    QString text;
+    auto answered = AnswerModal<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
+    QVERIFY(answered->Answered());
+    QCOMPARE(text, QStringLiteral("帳號名稱不可包含空白字元。"));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.result(), 0);
+    QCOMPARE(dlg.Control<QLineEdit>(editId)->text(), typed);
+    QCOMPARE(dlg.focusWidget(), dlg.Control(editId));
 }
 
 void TestAdminDialogs::snapshots()

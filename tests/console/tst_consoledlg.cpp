@@ -3,6 +3,8 @@
 #include "ModalAnswer.h"
 #include "admin/AccountNameDlg.h"
 #include "admin/AdminPasswordDlg.h"
+#include "admin/NewFolderDlg.h"
+#include "admin/UserAccountDlg.h"
 #include "app/ConsoleApp.h"
 #include "console/DisplayText.h"
 #include "console/FolderModel.h"
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void aboutFromContextMenu();
     void adminButtons_data();
     void adminButtons();
+    void textTheSessionCannotHold_data();
+    void textTheSessionCannotHold();
 };
 
 void TestConsoleDlg::initTestCase()
@@ -539,7 +543,7 @@ void TestConsoleDlg::adminButtons_data()
         << QStringLiteral("SITE KICK 王小明");
     QTest::newRow("kick, Big5 session")
         << IDC_KICK_USER << none << "account" << QStringLiteral("王小明") << true
-        << QByteArrayList{DisplayText::EncodeCp950(QStringLiteral("SITE KICK 王小明"))}
+        << QByteArrayList{DisplayText::EncodeCp950(QStringLiteral("SITE KICK 王小明")).value()}
         << QStringLiteral("SITE KICK 王小明");
     // The current password is what the box holds now, not what logged in.
     QTest::newRow("change password, box edited")
@@ -566,7 +570,8 @@ void TestConsoleDlg::adminButtons()
     ConsoleFixture f;
     f.ScriptConnect();
     if (big5Session)
-        f.server.expect("NOOP").reply("200 " + DisplayText::EncodeCp950(QStringLiteral("好")));
+        f.server.expect("NOOP").reply("200 " +
+                                      DisplayText::EncodeCp950(QStringLiteral("好")).value());
     for (const QByteArray& line : wire)
         f.server.expect(line).reply("200 ok");
     QVERIFY(f.Connect());
@@ -613,6 +618,65 @@ void TestConsoleDlg::adminButtons()
         QCOMPARE(f.dlg->Control<QLineEdit>(IDC_PASSWORD)->text(), passwordBox);
     for (const QString& line : f.Texts())
         QVERIFY2(!line.contains("N3w-Pass9") && !line.contains("Box-pw-7"), qPrintable(line));
+}
+
+// In a Big5 session, typed text that Big5 cannot hold is refused before anything is sent, in
+// every field, instead of going out with '?' in place of its characters.
+void TestConsoleDlg::textTheSessionCannotHold_data()
+{
+    QTest::addColumn<int>("button"); // 0: the command line
+    QTest::newRow("command line") << 0;
+    QTest::newRow("administrator password") << int(IDC_CHANGE_PASSWORD);
+    QTest::newRow("new account's password") << int(IDC_ADD_USER);
+    QTest::newRow("new folder") << int(IDC_NEW_FOLDER);
+}
+
+void TestConsoleDlg::textTheSessionCannotHold()
+{
+    QFETCH(int, button);
+    const QString typed = QStringLiteral("pw-\U0001F600-\u00F6");
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect("NOOP").reply("200 " + DisplayText::EncodeCp950(QStringLiteral("好")).value());
+    QVERIFY(f.Connect());
+    f.Enter(QStringLiteral("NOOP"));
+    QVERIFY(f.server.waitForScriptEnd());
+    const qsizetype nSent = f.server.transcript().size();
+
+    std::unique_ptr<ModalAnswer> reply;
+    if (button == IDC_CHANGE_PASSWORD) {
+        reply = AnswerModal<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
+            dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
+            dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(typed);
+            dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+    } else if (button == IDC_ADD_USER) {
+        reply = AnswerModal<CUserAccountDlg>([&](CUserAccountDlg& dlg) {
+            dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"))
+                ->setText(QStringLiteral("bob"));
+            dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
+            dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+    } else if (button == IDC_NEW_FOLDER) {
+        reply = AnswerModal<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
+            dlg.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(typed);
+            dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+    }
+    if (button)
+        f.dlg->Control<QPushButton>(button)->click();
+    else
+        f.Enter(QStringLiteral("SITE MKD ") + typed);
+    QVERIFY(!reply || reply->Answered());
+    QTest::qWait(100);
+    QCOMPARE(f.server.transcript().size(), nSent);
+    QCOMPARE(f.Texts().last(),
+             QStringLiteral("輸入的文字含有伺服器編碼（Big5）無法表示的字元，指令未送出。"));
+    QCOMPARE(f.Log()->ItemColor(f.Log()->count() - 1), kRed);
+    if (!button) // left to be mended
+        QCOMPARE(f.dlg->Control<QLineEdit>(IDC_COMMAND)->text(),
+                 QStringLiteral("SITE MKD ") + typed);
+    QVERIFY(f.dlg->m_ftp.IsLoggedIn());
 }
 
 QTEST_MAIN(TestConsoleDlg)

@@ -121,7 +121,9 @@ void TestDisplayText::encodeFollowsSession()
     QCOMPARE(codec.Encode(name), name.toUtf8());
     codec.Decode(kBig5Address);
     QCOMPARE(codec.Encode(name), kBig5Admin);
-    QCOMPARE(codec.Encode(QString::fromUtf8("a😀b")), QByteArray("a?b"));
+    QCOMPARE(codec.Encode(QString::fromUtf8("a😀b")), std::nullopt);
+    QCOMPARE(codec.Encode(QString::fromUtf8("aöb")), std::nullopt);
+    QCOMPARE(codec.Encode(QString()), QByteArray());
     codec.Reset();
     QCOMPARE(codec.Encode(name), name.toUtf8());
 }

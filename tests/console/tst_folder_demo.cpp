@@ -249,7 +249,7 @@ void TestFolderDemo::nonAsciiNames()
 
     // In and out again: the folder just left is marked.
     DoubleClick(*f.dlg, folder);
-    QCOMPARE(f.dlg->m_strRemoteDir, "/" + f.dlg->m_codec.Encode(folder));
+    QCOMPARE(f.dlg->m_strRemoteDir, "/" + f.dlg->m_codec.Encode(folder).value());
     QCOMPARE(Names(*f.dlg), (QStringList{"..", QStringLiteral("內容.txt")}));
     DoubleClick(*f.dlg, "..");
     QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));

@@ -350,6 +350,9 @@ void TestTypedLineBreaks::nothingReachesTheWire()
             // A typed Return has already pressed OK and closed it.
             if (dlg.isVisible())
                 dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            // An account name with a break in it is refused; the user gives up.
+            if (dlg.isVisible())
+                dlg.reject();
         });
         f.dlg->Control<QPushButton>(c.nButton)->click();
     }
@@ -358,7 +361,8 @@ void TestTypedLineBreaks::nothingReachesTheWire()
         QVERIFY(reply->Answered());
     QVERIFY2(!guard.Hung(), "a dialog was still open at the deadline");
     for (const QString& box : guard.Boxes())
-        QCOMPARE(box, QStringLiteral("mismatchBox"));
+        QVERIFY2(box == QLatin1String("mismatchBox") || box == QLatin1String("accountNameBox"),
+                 qPrintable(box));
     // The text reached the input: the part after the break is there, except in the address
     // control, which keeps digits only.
     if (IsAddress(c)) {
@@ -388,7 +392,8 @@ void TestTypedLineBreaks::nothingReachesTheWire()
     // The action did run: it sent lines, or the client refused or could not connect.
     const QStringList logged = f.Texts().mid(nLogBefore);
     QVERIFY2(!raw.isEmpty() || logged.contains(QStringLiteral("Invalid character in command")) ||
-                 logged.contains(QStringLiteral("Cannot connect")),
+                 logged.contains(QStringLiteral("Cannot connect")) ||
+                 guard.Boxes().contains(QStringLiteral("accountNameBox")),
              qPrintable(logged.join(QLatin1Char('\n'))));
 }
 

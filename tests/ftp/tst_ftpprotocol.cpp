@@ -166,6 +166,17 @@ void TestFtpProtocol::mask_data()
         << QByteArray("SITE PSWD a b c d") << QByteArray("SITE PSWD * *");
     QTest::newRow("utf-8 counts characters") << QByteArray("PASS 密碼") << QByteArray("PASS **");
     QTest::newRow("percent kept") << QByteArray("SITE %s%n") << QByteArray("SITE %s%n");
+    QTest::newRow("setattr, name with a space")
+        << QByteArray("SITE SETATTR bob smith password hunter2")
+        << QByteArray("SITE SETATTR bob smith password *******");
+    QTest::newRow("setattr, password with a space") << QByteArray("SITE SETATTR bob password a b")
+                                                    << QByteArray("SITE SETATTR bob password ***");
+    QTest::newRow("adduser, name with a space")
+        << QByteArray("SITE ADDUSER guest x hunter2") << QByteArray("SITE ADDUSER guest *********");
+    QTest::newRow("site, doubled space")
+        << QByteArray("SITE  ADDUSER bob pw") << QByteArray("SITE ADDUSER bob **");
+    QTest::newRow("setattr home named password") << QByteArray("SITE SETATTR bob home /password")
+                                                 << QByteArray("SITE SETATTR bob home /password");
 }
 
 void TestFtpProtocol::mask()
@@ -189,7 +200,13 @@ void TestFtpProtocol::maskNeverShowsSecret_data()
                                      "SITE ADDUSER  bob %",
                                      "SITE SETATTR bob password %",
                                      "SITE SETATTR bob \tpassword\t%",
-                                     "SITE SETATTR  bob password %"};
+                                     "SITE SETATTR  bob password %",
+                                     "SITE SETATTR bob smith password %",
+                                     "SITE SETATTR bob password x %",
+                                     "SITE ADDUSER guest x %",
+                                     "SITE\tADDUSER bob %",
+                                     "SITE  PSWD % %",
+                                     "site\tsetattr bob password %"};
     for (const QByteArray& form : forms)
         QTest::newRow(form.constData()) << QByteArray(form).replace("%", secret);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModalAnswer.h"
 #include "admin/IpAddressDlg.h"
 #include "admin/IpAddressEdit.h"
 #include "admin/UserAccountDlg.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,9 +18,14 @@
 // Ways of answering the administration dialogs, as a user would fill them in.
 using Answer = std::function<void(QDialog&)>;
 
+// Presses OK. A dialog that refuses the entry says why in a box: the user acknowledges it
+// and gives the dialog up.
 inline void ClickOk(QDialog& dlg)
 {
+    const auto refusal = AnswerModal<QMessageBox>([](QMessageBox& box) { box.close(); }, 2000);
     dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    if (dlg.isVisible())
+        dlg.reject();
 }
 
 inline Answer TypeName(const QString& name)
