@@ -44,6 +44,7 @@ enum StringId
     IDS_ERR_RESTART_REPLY = 140,
     IDS_ERR_SEEK = 141,
     IDS_ERR_THREAD = 142,
+    IDS_ERR_DATA_PEER = 143,
 };
 
 namespace StringTable {
@@ -127,6 +128,9 @@ inline const char* Source(int id)
         return QT_TRANSLATE_NOOP("StringTable", "無法計算檔案終點 %1");
     case IDS_ERR_THREAD:
         return QT_TRANSLATE_NOOP("StringTable", "無法建立執行緒 %1");
+    case IDS_ERR_DATA_PEER:
+        return QT_TRANSLATE_NOOP("StringTable",
+                                 "資料連線來自 %1，不是伺服器 %2，已拒絕；檔案沒有傳遞。");
     default:
         return nullptr;
     }

@@ -208,6 +208,9 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
         return {Outcome::Completed, {}};
     if (m_bLocalFailed)
         return Fail(IDS_ERR_TRANSFER, m_local.ErrorText());
+    if (!session.RefusedDataPeer().isEmpty())
+        return {Outcome::Failed, StringTable::Text(IDS_ERR_DATA_PEER)
+                                     .arg(session.RefusedDataPeer(), session.ControlPeer())};
     if (result.eCode == CURLE_FTP_COULDNT_USE_REST)
         return Fail(IDS_ERR_RESTART_REPLY, session.LastReplyText());
     if (result.eCode == CURLE_BAD_DOWNLOAD_RESUME)

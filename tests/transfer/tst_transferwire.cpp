@@ -1,6 +1,6 @@
 // The engine against scripted and silent servers, where the exact replies and timing matter:
-// refusals, time-outs, cancels while connecting, a refused restart and a server that goes away
-// in the middle of the data.
+// refusals, time-outs, cancels while connecting, a refused restart, a server that goes away
+// in the middle of the data, and who may connect back for active-mode data.
 #include "ClosedPort.h"
 #include "RecordingDisplay.h"
 #include "ScriptedFtpServer.h"
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void restartRefused();
     void serverGoneMidTransfer_data();
     void serverGoneMidTransfer();
+    void activeDataPeer_data();
+    void activeDataPeer();
 
 private:
     QTemporaryDir* m_pLocal = nullptr;
@@ -354,6 +357,90 @@ void TestTransferWire::serverGoneMidTransfer()
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("f.bin")}); // no partial file
     if (!download && data == Data::All)
         QCOMPARE(server.receivedData().size(), content.size());
+}
+
+void TestTransferWire::activeDataPeer_data()
+{
+    QTest::addColumn<bool>("stranger"); // the data connection comes from 127.0.0.2
+    QTest::addColumn<bool>("localExists");
+    QTest::newRow("from the server") << false << false;
+    QTest::newRow("from another address, no local file") << true << false;
+    QTest::newRow("from another address, over a local file") << true << true;
+}
+
+void TestTransferWire::activeDataPeer()
+{
+    // libcurl 7.88 takes any connection to its PORT listener as the data connection.
+    QFETCH(bool, stranger);
+    QFETCH(bool, localExists);
+    QTcpSocket intruder;
+    if (stranger && !intruder.bind(QHostAddress(QStringLiteral("127.0.0.2"))))
+        QSKIP("this machine cannot use 127.0.0.2 as a source address");
+    const QByteArray content("the server's file");
+    const QByteArray size = QByteArray::number(content.size());
+    ScriptedFtpServer server;
+    ScriptLogin(server)
+        .expect("CWD /")
+        .reply("250 OK")
+        .expect("TYPE I")
+        .reply("200 Binary")
+        .expect("SIZE f.bin")
+        .reply("213 " + size)
+        .expect("REST 0")
+        .reply("350 Restarting at 0")
+        .expectAny() // EPRT or PORT
+        .reply("200 PORT command successful")
+        .expect("SIZE f.bin")
+        .reply("213 " + size)
+        .expect("RETR f.bin")
+        .reply("150 Opening data connection");
+    if (stranger) // by then a client that took the stranger's file would wait for this
+        server.delay(1000).reply("226 Transfer complete.");
+    else
+        server.connectData().sendData(content).closeData().reply("226 Transfer complete.");
+    QVERIFY(server.start());
+
+    const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
+    if (localExists)
+        QVERIFY(WriteFile(localPath, "old target"));
+    CTransferEngine engine;
+    Aim(engine, server.port(), true, "/f.bin", localPath, false);
+    RecordingDisplay display;
+    QVERIFY(engine.Start(&display));
+    if (stranger) {
+        // Connects to where the client listens, from elsewhere, once it waits for the data.
+        QTRY_VERIFY_WITH_TIMEOUT(server.transcript().contains("RETR f.bin"), 10000);
+        const QByteArray port = server.transcript().at(server.transcript().size() - 3);
+        QVERIFY2(port.startsWith("EPRT ") && port.size() > 5, port.constData());
+        const QList<QByteArray> parts = port.mid(5).split(port.at(5)); // |1|address|port|
+        QVERIFY2(parts.size() == 5, port.constData());
+        intruder.connectToHost(QHostAddress::LocalHost, parts.at(3).toUShort());
+        QVERIFY(intruder.waitForConnected(5000));
+        // A whole file of the right size, sent at once, whether or not the client takes it.
+        intruder.write(QByteArray(content.size(), 'X'));
+        intruder.flush();
+        intruder.disconnectFromHost();
+    }
+    QVERIFY(display.WaitDone(10000));
+    engine.Wait();
+
+    if (!stranger) {
+        QVERIFY2(server.failures().isEmpty(), qPrintable(server.failures().join(u'\n')));
+        QVERIFY2(!display.Failed(), qPrintable(display.Error()));
+        QCOMPARE(ReadFile(localPath), content);
+        return;
+    }
+    // A failure in plain words, not a cancel, and nothing of the stranger's kept.
+    QVERIFY(display.Failed());
+    QCOMPARE(display.Error(), StringTable::Text(IDS_ERR_DATA_PEER)
+                                  .arg(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")));
+    QVERIFY(!engine.IsAborted());
+    if (localExists) {
+        QCOMPARE(ReadFile(localPath), QByteArray("old target"));
+        QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("f.bin")});
+    } else {
+        QVERIFY(Names(m_pLocal->path()).isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTransferWire)
