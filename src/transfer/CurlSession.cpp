@@ -97,9 +97,10 @@ bool CCurlSession::Open(QString& strError)
     return true;
 }
 
-CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> deadline)
+CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> deadline, Abort eAbort)
 {
     Result result;
+    const bool bHonourAbort = eAbort == Abort::Honour;
     m_szError[0] = '\0';
     m_nControlSocket = CURL_SOCKET_BAD;
     m_strRefusedPeer.clear();
@@ -130,7 +131,7 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
             result.eCode = CURLE_FAILED_INIT;
             break;
         }
-        if (m_bAbort.load()) {
+        if (bHonourAbort && m_bAbort.load()) {
             result.bCancelled = true;
             break;
         }
@@ -151,7 +152,7 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
     curl_multi_remove_handle(m_pMulti, m_pEasy);
     if (result.bTimedOut) {
         result.eCode = CURLE_OPERATION_TIMEDOUT;
-    } else if (result.bCancelled || (result.eCode != CURLE_OK && m_bAbort.load())) {
+    } else if (result.bCancelled || (bHonourAbort && result.eCode != CURLE_OK && m_bAbort.load())) {
         result.bCancelled = true;
         result.eCode = CURLE_ABORTED_BY_CALLBACK;
     }
@@ -208,6 +209,8 @@ void CCurlSession::OnCommandOut(QByteArrayView line)
     m_reply.Reset();
     if (m_baCommand == "CONNECT")
         m_bProxyAnswer = true;
+    if (m_baCommand == "STOR" || m_baCommand == "APPE")
+        ++m_nStoresSent;
 }
 
 void CCurlSession::OnLineIn(QByteArrayView line)

@@ -29,6 +29,14 @@ public:
         QString strCurlText; // libcurl's error text and code, e.g. "Couldn't connect (7)"
     };
 
+    // Whether Perform stops when the abort flag is set. Ignore is for the clean-up after a
+    // cancel, which must still run, bounded by its deadline.
+    enum class Abort
+    {
+        Honour,
+        Ignore
+    };
+
     explicit CCurlSession(const std::atomic<bool>& bAbort);
     ~CCurlSession();
     CCurlSession(const CCurlSession&) = delete;
@@ -40,7 +48,8 @@ public:
 
     // Runs the request set up on Easy() until it ends, the abort flag is seen or the deadline
     // passes.
-    Result Perform(std::optional<Clock::time_point> deadline = std::nullopt);
+    Result Perform(std::optional<Clock::time_point> deadline = std::nullopt,
+                   Abort eAbort = Abort::Honour);
     // Makes a Perform() on another thread look at the abort flag now.
     void Wake();
 
@@ -53,6 +62,9 @@ public:
     // What a failure message says after its fixed text: a line feed and the server's reply
     // when the server refused, else libcurl's text and code.
     QString FailureDetail(const Result& result) const;
+    // How many store commands (STOR, APPE) went out so far: whether a request got as far as
+    // creating a remote file.
+    int StoresSent() const { return m_nStoresSent; }
     // A data connection refused in the last request because it came from elsewhere than the
     // server: its address and the server's. Empty when none was.
     QString RefusedDataPeer() const { return m_strRefusedPeer; }
@@ -87,6 +99,7 @@ private:
     QByteArray m_baCommand; // verb of the last command sent
     QByteArray m_strLastReply;
     int m_nLastReplyCode = 0;
+    int m_nStoresSent = 0;
     QString m_strRefusedPeer;
     QString m_strControlPeer;
 };
