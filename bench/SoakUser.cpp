@@ -3,12 +3,15 @@
 #include "admin/IpAddressDlg.h"
 #include "admin/IpAddressEdit.h"
 #include "admin/NewFolderDlg.h"
+#include "res/StringTable.h"
 #include "transfer/FTPTransferDlg.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 
 SoakUser::SoakUser(QObject* parent) : QObject(parent)
@@ -22,11 +25,56 @@ QStringList SoakUser::TakeMessages()
     return std::exchange(m_messages, {});
 }
 
+void SoakUser::CancelNextUpload(int ms)
+{
+    m_nCancelAfterMs = ms;
+    m_nCancelAtPercent = -1;
+    m_bCancelled = false;
+    m_bCancelledInData = false;
+    m_pUpload = nullptr;
+}
+
+void SoakUser::CancelNextUploadAtPercent(int nPercent)
+{
+    CancelNextUpload(-1);
+    m_nCancelAtPercent = nPercent;
+}
+
+void SoakUser::Cancel(CFTPTransferDlg* pTransfer)
+{
+    auto* cancel = pTransfer->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+    if (m_bCancelled || !cancel || !cancel->isEnabled())
+        return;
+    auto* status = pTransfer->findChild<QLabel*>(QStringLiteral("statusLabel"));
+    m_bCancelledInData = status && status->text() == StringTable::Text(IDS_STATUS_UPLOADING);
+    cancel->click();
+    m_bCancelled = true;
+}
+
 void SoakUser::Look()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || qobject_cast<CFTPTransferDlg*>(modal))
+    if (!modal || !modal->isVisible())
         return;
+    if (auto* transfer = qobject_cast<CFTPTransferDlg*>(modal)) {
+        if (transfer->m_bDownload || (m_nCancelAfterMs < 0 && m_nCancelAtPercent < 0))
+            return;
+        if (m_pUpload != transfer) {
+            m_pUpload = transfer;
+            m_uploadShown.start();
+            // The bar's updates come while the worker waits for them: a click there lands at
+            // that point of the data.
+            auto* bar = transfer->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+            if (bar && m_nCancelAtPercent >= 0)
+                connect(bar, &QProgressBar::valueChanged, this, [this, transfer](int nPercent) {
+                    if (nPercent >= m_nCancelAtPercent)
+                        Cancel(transfer);
+                });
+        }
+        if (m_nCancelAfterMs >= 0 && m_uploadShown.elapsed() >= m_nCancelAfterMs)
+            Cancel(transfer);
+        return;
+    }
     const auto clickOk = [modal] {
         if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("okButton")))
             ok->click();

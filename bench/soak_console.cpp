@@ -1,8 +1,10 @@
 // Soak: the main window, driven as a user would, against the demo server for a while: connect,
 // list, administer, make and remove a folder, download and upload a file, disconnect. In a
-// quarter of the rounds the server is stopped or killed at a random moment and started again.
-// Nothing may hang past its deadline, no file may be lost or left half-written, and memory
-// must not grow. Prints soak_rounds, soak_failures and soak_rss_growth_mib.
+// quarter of the rounds the server is stopped or killed at a random moment and started again;
+// in a third the upload, which mostly replaces the last round's, is cancelled at a random
+// moment. Nothing may hang past its deadline, no file may be lost or left half-written (the
+// uploaded one is always the old file or the whole new one), and memory must not grow. Prints
+// soak_rounds, soak_failures and soak_rss_growth_mib.
 #include "DemoServer.h"
 #include "FolderHelpers.h"
 #include "SoakUser.h"
@@ -47,13 +49,19 @@ double RssMib()
     return 0;
 }
 
-QByteArray Content(qsizetype size)
+QByteArray Content(qsizetype size, quint32 seed = 7)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator rng(7);
+    QRandomGenerator rng(seed);
     for (char& c : bytes)
         c = char(rng.bounded(256));
     return bytes;
+}
+
+// Files that uploads left on the server under a temporary name.
+QStringList TempFiles(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".coppice-"));
 }
 
 void Click(CConsoleDlg& dlg, int id)
@@ -88,11 +96,14 @@ int main(int argc, char** argv)
     const QString password =
         QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral("-Soak");
     const QByteArray remoteContent = Content(2 * 1048576);
-    const QByteArray uploadContent = Content(1048576 + 17);
+    // Each round uploads other bytes, so that the old file and the new one can be told apart.
+    const qsizetype uploadSize = 4 * 1048576 + 17;
     QRandomGenerator rng(12345);
 
     std::unique_ptr<CDemoServer> server;
+    QByteArray remoteUpload; // what the server holds as up.bin; null: none
     auto startServer = [&] {
+        remoteUpload = QByteArray();
         server = std::make_unique<CDemoServer>();
         WriteFile(QDir(server->RootDir()).filePath(QStringLiteral("soak.bin")), remoteContent);
         QString error;
@@ -105,7 +116,6 @@ int main(int argc, char** argv)
     QTemporaryDir local;
     const QString target = local.filePath(QStringLiteral("soak.bin"));
     const QString upload = local.filePath(QStringLiteral("up.bin"));
-    WriteFile(upload, uploadContent);
 
     CConsoleDlg dlg;
     dlg.m_ftp.SetTimeout(kTimeoutMs);
@@ -120,6 +130,11 @@ int main(int argc, char** argv)
     int downloads = 0;
     int uploads = 0;
     int stops = 0;
+    int cancels = 0;
+    int cancelsInData = 0;
+    int cancelsKeptOld = 0;    // cancelled replacing uploads that left the old file
+    int cancelsReplaced = 0;   // cancelled too late: the whole new file was already in place
+    qint64 lastUploadMs = 200; // a cancel lands somewhere inside an upload like the last one
     double rssAtWarmUp = 0;
     const auto fail = [&](const char* what) {
         ++failures;
@@ -146,6 +161,19 @@ int main(int argc, char** argv)
         if (rng.bounded(4) == 0)
             killer.start(rng.bounded(0, int(qMax<qint64>(lastRoundMs, 50))));
         WriteFile(target, kOldTarget);
+        const QByteArray uploadContent = Content(uploadSize, quint32(rounds) + 100);
+        WriteFile(upload, uploadContent);
+        // Half the cancels at any moment of the upload, half at a point of its data, 100%
+        // included: then the server's answer or the rename is under way.
+        user.CancelNextUpload(-1);
+        if (rng.bounded(3) == 0) {
+            if (rng.bounded(2) == 0)
+                user.CancelNextUpload(rng.bounded(int(qMax<qint64>(lastUploadMs, 10))));
+            else
+                user.CancelNextUploadAtPercent(rng.bounded(101));
+        }
+        CDemoServer* const roundServer = server.get();
+        const QByteArray uploadBefore = remoteUpload;
         user.m_strFolderName = QStringLiteral("soak-%1").arg(rounds);
 
         QElapsedTimer round;
@@ -169,8 +197,12 @@ int main(int argc, char** argv)
             Click(dlg, IDC_DOWNLOAD);
         }
         const bool downloaded = user.TakeMessages().contains(QStringLiteral("檔案下載完成"));
+        QElapsedTimer uploadTime;
+        uploadTime.start();
         Click(dlg, IDC_UPLOAD);
         const bool uploaded = user.TakeMessages().contains(QStringLiteral("檔案上傳完成！"));
+        if (uploaded && !user.Cancelled())
+            lastUploadMs = uploadTime.elapsed();
         const QString uploadedPath =
             server ? QDir(server->RootDir()).filePath(QStringLiteral("up.bin")) : QString();
         Click(dlg, IDC_DISCONNECT);
@@ -193,6 +225,23 @@ int main(int argc, char** argv)
             fail("a temporary file was left behind");
         if (uploaded && server && ReadFile(uploadedPath) != uploadContent)
             fail("an upload was reported as done but the server holds something else");
+        // With the same server all round, the remote file is the old one or the whole new one,
+        // and no temporary file is left.
+        if (server && server.get() == roundServer) {
+            const QByteArray now =
+                QFile::exists(uploadedPath) ? ReadFile(uploadedPath) : QByteArray();
+            if (now != uploadBefore && now != uploadContent)
+                fail("the uploaded file is neither the old one nor the whole new one");
+            if (!TempFiles(server->RootDir()).isEmpty())
+                fail("an upload left its temporary file on the server");
+            if (user.Cancelled() && !uploadBefore.isNull()) {
+                cancelsKeptOld += now == uploadBefore;
+                cancelsReplaced += now == uploadContent;
+            }
+            remoteUpload = now;
+        }
+        cancels += user.Cancelled();
+        cancelsInData += user.CancelledInData();
         ++rounds;
         if (rounds == 20)
             rssAtWarmUp = RssMib();
@@ -202,6 +251,10 @@ int main(int argc, char** argv)
     const double growth = rssAtWarmUp > 0 ? RssMib() - rssAtWarmUp : 0;
     std::fprintf(stderr, "soak: %d downloads and %d uploads done, the server stopped %d times\n",
                  downloads, uploads, stops);
+    std::fprintf(stderr,
+                 "soak: %d uploads cancelled (%d while the data moved); of those replacing a "
+                 "file, %d kept the old one and %d had already replaced it whole\n",
+                 cancels, cancelsInData, cancelsKeptOld, cancelsReplaced);
     std::printf("soak_rounds %d\n", rounds);
     std::printf("soak_failures %d\n", failures);
     std::printf("soak_rss_growth_mib %.1f\n", growth);

@@ -44,6 +44,9 @@ enum StringId
     IDS_ERR_RESTART_REPLY = 140,
     IDS_ERR_SEEK = 141,
     IDS_ERR_THREAD = 142,
+    IDS_ERR_DATA_PEER = 143,
+    IDS_ASK_UPLOAD_DIRECTLY = 144,
+    IDS_ERR_RENAME_AFTER_DELETE = 145,
 };
 
 namespace StringTable {
@@ -127,6 +130,19 @@ inline const char* Source(int id)
         return QT_TRANSLATE_NOOP("StringTable", "無法計算檔案終點 %1");
     case IDS_ERR_THREAD:
         return QT_TRANSLATE_NOOP("StringTable", "無法建立執行緒 %1");
+    case IDS_ERR_DATA_PEER:
+        return QT_TRANSLATE_NOOP("StringTable",
+                                 "資料連線來自 %1，不是伺服器 %2，已拒絕；檔案沒有傳遞。");
+    case IDS_ASK_UPLOAD_DIRECTLY:
+        return QT_TRANSLATE_NOOP("StringTable",
+                                 "檔案已完整上傳為暫存檔 '%2'，但伺服器拒絕將它改名為 '%1'：\n"
+                                 "%3\n'%1' 維持原狀。\n\n"
+                                 "您要改為直接上傳至 '%1' 嗎?\n"
+                                 "直接上傳時，若傳遞被取消或中斷，'%1' 將只留下部分檔案。");
+    case IDS_ERR_RENAME_AFTER_DELETE:
+        return QT_TRANSLATE_NOOP("StringTable",
+                                 "伺服器拒絕將暫存檔 '%2' 改名為 '%1'，而原有的 '%1' 已被刪除。"
+                                 "新檔案完整保存在 '%2'。%3");
     default:
         return nullptr;
     }

@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #else
 #include <sys/socket.h>
 #endif
@@ -87,6 +88,8 @@ bool CCurlSession::Open(QString& strError)
     set(CURLOPT_VERBOSE, 1L);
     set(CURLOPT_OPENSOCKETFUNCTION, &CCurlSession::OpenSocketCallback);
     set(CURLOPT_OPENSOCKETDATA, this);
+    set(CURLOPT_SOCKOPTFUNCTION, &CCurlSession::SockOptCallback);
+    set(CURLOPT_SOCKOPTDATA, this);
     if (eCode != CURLE_OK) {
         strError = CurlText(eCode);
         return false;
@@ -94,11 +97,14 @@ bool CCurlSession::Open(QString& strError)
     return true;
 }
 
-CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> deadline)
+CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> deadline, Abort eAbort)
 {
     Result result;
+    const bool bHonourAbort = eAbort == Abort::Honour;
     m_szError[0] = '\0';
     m_nControlSocket = CURL_SOCKET_BAD;
+    m_strRefusedPeer.clear();
+    m_strControlPeer.clear();
     CURLMcode eMulti = curl_multi_add_handle(m_pMulti, m_pEasy);
     bool bDone = eMulti != CURLM_OK;
     if (bDone)
@@ -125,7 +131,7 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
             result.eCode = CURLE_FAILED_INIT;
             break;
         }
-        if (m_bAbort.load()) {
+        if (bHonourAbort && m_bAbort.load()) {
             result.bCancelled = true;
             break;
         }
@@ -146,7 +152,7 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
     curl_multi_remove_handle(m_pMulti, m_pEasy);
     if (result.bTimedOut) {
         result.eCode = CURLE_OPERATION_TIMEDOUT;
-    } else if (result.bCancelled || (result.eCode != CURLE_OK && m_bAbort.load())) {
+    } else if (result.bCancelled || (bHonourAbort && result.eCode != CURLE_OK && m_bAbort.load())) {
         result.bCancelled = true;
         result.eCode = CURLE_ABORTED_BY_CALLBACK;
     }
@@ -203,6 +209,8 @@ void CCurlSession::OnCommandOut(QByteArrayView line)
     m_reply.Reset();
     if (m_baCommand == "CONNECT")
         m_bProxyAnswer = true;
+    if (m_baCommand == "STOR" || m_baCommand == "APPE")
+        ++m_nStoresSent;
 }
 
 void CCurlSession::OnLineIn(QByteArrayView line)
@@ -243,4 +251,28 @@ curl_socket_t CCurlSession::OpenSocketCallback(void* pUser, curlsocktype ePurpos
     nType |= SOCK_CLOEXEC; // keep the socket out of programs started meanwhile
 #endif
     return socket(pAddress->family, nType, pAddress->protocol);
+}
+
+int CCurlSession::SockOptCallback(void* pUser, curl_socket_t nSocket, curlsocktype ePurpose)
+{
+    if (ePurpose != CURLSOCKTYPE_ACCEPT)
+        return CURL_SOCKOPT_OK;
+    // An active-mode data connection: libcurl 7.88 takes whoever connects to its listener
+    // first, so anyone who can reach it could hand us a file or be handed ours.
+    auto* self = static_cast<CCurlSession*>(pUser);
+    QHostAddress peer;
+    sockaddr_storage address{};
+    auto nLength = curl_socklen_t(sizeof(address));
+    if (getpeername(nSocket, reinterpret_cast<sockaddr*>(&address), &nLength) == 0)
+        peer = QHostAddress(reinterpret_cast<const sockaddr*>(&address));
+    // The address of the server that the control connection reached.
+    char* szControl = nullptr;
+    curl_easy_getinfo(self->m_pEasy, CURLINFO_PRIMARY_IP, &szControl);
+    const QHostAddress control(QString::fromLatin1(szControl ? szControl : ""));
+    if (!peer.isNull() && !control.isNull() &&
+        peer.isEqual(control, QHostAddress::ConvertV4MappedToIPv4))
+        return CURL_SOCKOPT_OK;
+    self->m_strRefusedPeer = peer.isNull() ? QStringLiteral("?") : peer.toString();
+    self->m_strControlPeer = control.isNull() ? QStringLiteral("?") : control.toString();
+    return CURL_SOCKOPT_ERROR;
 }

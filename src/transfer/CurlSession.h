@@ -14,7 +14,8 @@
 // One libcurl easy handle, driven through a multi handle of its own on the calling thread. A
 // cancel from another thread (Wake) interrupts the wait at once, whatever libcurl is waiting
 // for: the name, the connection, the greeting or the data. The connection stays open between
-// requests, so a session logs in once.
+// requests, so a session logs in once. In active mode only the server itself may connect back
+// for the data: libcurl would take the file from anyone.
 class CCurlSession
 {
 public:
@@ -28,6 +29,14 @@ public:
         QString strCurlText; // libcurl's error text and code, e.g. "Couldn't connect (7)"
     };
 
+    // Whether Perform stops when the abort flag is set. Ignore is for the clean-up after a
+    // cancel, which must still run, bounded by its deadline.
+    enum class Abort
+    {
+        Honour,
+        Ignore
+    };
+
     explicit CCurlSession(const std::atomic<bool>& bAbort);
     ~CCurlSession();
     CCurlSession(const CCurlSession&) = delete;
@@ -39,7 +48,8 @@ public:
 
     // Runs the request set up on Easy() until it ends, the abort flag is seen or the deadline
     // passes.
-    Result Perform(std::optional<Clock::time_point> deadline = std::nullopt);
+    Result Perform(std::optional<Clock::time_point> deadline = std::nullopt,
+                   Abort eAbort = Abort::Honour);
     // Makes a Perform() on another thread look at the abort flag now.
     void Wake();
 
@@ -52,6 +62,13 @@ public:
     // What a failure message says after its fixed text: a line feed and the server's reply
     // when the server refused, else libcurl's text and code.
     QString FailureDetail(const Result& result) const;
+    // How many store commands (STOR, APPE) went out so far: whether a request got as far as
+    // creating a remote file.
+    int StoresSent() const { return m_nStoresSent; }
+    // A data connection refused in the last request because it came from elsewhere than the
+    // server: its address and the server's. Empty when none was.
+    QString RefusedDataPeer() const { return m_strRefusedPeer; }
+    QString ControlPeer() const { return m_strControlPeer; }
 
     // Called before each control or data socket is opened, with the peer's address.
     std::function<void(const QString&)> m_fnConnecting;
@@ -64,6 +81,7 @@ private:
     static int DebugCallback(CURL*, curl_infotype eType, char* pData, size_t nSize, void* pUser);
     static curl_socket_t OpenSocketCallback(void* pUser, curlsocktype ePurpose,
                                             curl_sockaddr* pAddress);
+    static int SockOptCallback(void* pUser, curl_socket_t nSocket, curlsocktype ePurpose);
     void OnLineIn(QByteArrayView line);
     void OnCommandOut(QByteArrayView line);
 
@@ -81,4 +99,7 @@ private:
     QByteArray m_baCommand; // verb of the last command sent
     QByteArray m_strLastReply;
     int m_nLastReplyCode = 0;
+    int m_nStoresSent = 0;
+    QString m_strRefusedPeer;
+    QString m_strControlPeer;
 };

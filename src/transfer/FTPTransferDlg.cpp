@@ -204,6 +204,25 @@ bool CFTPTransferDlg::OnAskReplace(Replace eWhich)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool CFTPTransferDlg::OnAskUploadDirectly(const QByteArray& strTempPath,
+                                          const QString& strServerReply)
+{
+    if (m_bClosing.load())
+        return false;
+    // The temporary name is the target's and an ASCII tail: shown as the target is shown.
+    const QString temp =
+        strTempPath.startsWith(m_strRemotePath)
+            ? RemoteDisplay() + TransferText::ServerText(strTempPath.mid(m_strRemotePath.size()))
+            : TransferText::ServerText(strTempPath);
+    QMessageBox box(
+        QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+        StringTable::Text(IDS_ASK_UPLOAD_DIRECTLY).arg(RemoteDisplay(), temp, strServerReply),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("uploadDirectlyQuestionBox"));
+    box.setDefaultButton(QMessageBox::No); // keeping the target is the safe answer
+    return box.exec() == QMessageBox::Yes;
+}
+
 template <class F> void CFTPTransferDlg::OnUiThread(F&& fn)
 {
     if (QThread::currentThread() == thread())
@@ -248,6 +267,14 @@ bool CFTPTransferDlg::AskReplace(Replace eWhich)
 {
     bool bAnswer = false;
     OnUiThread([this, eWhich, &bAnswer] { bAnswer = OnAskReplace(eWhich); });
+    return bAnswer;
+}
+
+bool CFTPTransferDlg::AskUploadDirectly(const QByteArray& strTempPath,
+                                        const QString& strServerReply)
+{
+    bool bAnswer = false;
+    OnUiThread([&] { bAnswer = OnAskUploadDirectly(strTempPath, strServerReply); });
     return bAnswer;
 }
 

@@ -60,6 +60,7 @@ public:
     void ShowSpeed(double dBytesPerMs) override;
     void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) override;
     bool AskReplace(Replace eWhich) override;
+    bool AskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply) override;
     void TransferDone(bool bFailed, const QString& strError) override;
 
 public Q_SLOTS:
@@ -75,6 +76,7 @@ private:
     void OnCancel();
     void OnTransferDone(bool bFailed, const QString& strError);
     bool OnAskReplace(Replace eWhich);
+    bool OnAskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply);
     QString RemoteDisplay() const;
     template <class F> void OnUiThread(F&& fn);
 

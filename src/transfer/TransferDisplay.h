@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What a running transfer shows and asks. The engine calls these on its worker thread; each
@@ -24,6 +25,15 @@ public:
     virtual void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) = 0;
     // True: replace it.
     virtual bool AskReplace(Replace eWhich) = 0;
+    // The upload is whole on the server under strTempPath, but the server refused to rename it
+    // over the target (strServerReply says why); the target is as it was. True: store onto the
+    // target directly, where a cancel or failure then leaves a partial file. Not asked: no.
+    virtual bool AskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply)
+    {
+        Q_UNUSED(strTempPath);
+        Q_UNUSED(strServerReply);
+        return false;
+    }
     // bFailed with strError empty: the user declined to replace a file. Not failed: completed,
     // or stopped because the user cancelled.
     virtual void TransferDone(bool bFailed, const QString& strError) = 0;

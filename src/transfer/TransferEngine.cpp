@@ -118,16 +118,18 @@ CTransferEngine::Outcome CTransferEngine::Transfer()
     if (bCancelled || m_bAbort.load())
         return Cancelled();
 
+    bool bTargetMayExist = true; // unless the size request says otherwise
     if (!m_bDownload && m_bPromptReplace) {
-        const bool bExists = RemoteSize(session, bCancelled) >= 0;
+        bTargetMayExist = RemoteSize(session, bCancelled) >= 0;
         if (bCancelled || m_bAbort.load())
             return Cancelled();
-        if (bExists && !m_pDisplay->AskReplace(CTransferDisplay::Replace::RemoteFile))
+        if (bTargetMayExist && !m_pDisplay->AskReplace(CTransferDisplay::Replace::RemoteFile))
             return {Outcome::Failed, {}};
     }
     if (m_bAbort.load())
         return Cancelled();
-    return Move(session, nSize);
+    return m_bDownload ? Move(session, nSize, m_strRemotePath)
+                       : Upload(session, nSize, bTargetMayExist);
 }
 
 CTransferEngine::Step CTransferEngine::OpenLocal()

@@ -24,6 +24,12 @@ class CHostResolver;
 // time, and gets exactly one TransferDone() at the end. The sequence: local file, session,
 // connection (name, socket, login), size, replace question, restart, data, end; a cancel is
 // honoured at each step and, through libcurl, within it.
+//
+// An upload from the start goes to a temporary name beside the target (TempPath) and is renamed
+// over the target only once the server has confirmed the whole file, so a cancel or a failure
+// leaves the target as it was; the temporary file is then deleted where the server allows.
+// When the server refuses the rename, the display is asked whether to store onto the target
+// directly instead. A restarted upload continues the remote file in place.
 class CTransferEngine
 {
 public:
@@ -47,8 +53,9 @@ public:
     bool m_bPreconfigProxy = false; // libcurl's proxy environment variables
     bool m_bNamedProxy = false;     // m_strProxy
     QString m_strProxy;
-    double m_dMaxRate = 0.0;             // bytes per millisecond; 0 or less: no limit
-    quint64 m_dwResumeOffset = 0;        // nonzero: restart there (REST), continuing the local file
+    double m_dMaxRate = 0.0;      // bytes per millisecond; 0 or less: no limit
+    quint64 m_dwResumeOffset = 0; // nonzero: restart there (REST), continuing the local file,
+                                  // or for an upload the remote one (APPE)
     quint32 m_dwConnectTimeout = 150000; // ms for name, connection and login together
 
     // Starts the worker, once per engine; false when it cannot be created (then no
@@ -63,6 +70,10 @@ public:
     // The failure message of the last run; set before TransferDone.
     QString Error() const { return m_strError; }
 
+    // The temporary name an upload to strRemotePath is stored under: the target's own bytes,
+    // then ".coppice-", 16 hexadecimal digits of nRandom and ".part", in the same folder.
+    static QByteArray TempPath(const QByteArray& strRemotePath, quint64 nRandom);
+
 private:
     struct Outcome
     {
@@ -76,13 +87,29 @@ private:
     };
     using Step = std::optional<Outcome>; // nullopt: go on
 
+    // How the rename of a finished temporary file over the target ended.
+    enum class Rename
+    {
+        Done,
+        Refused,      // the target is as it was
+        Cancelled,    // the target is as it was, or whole new if the rename was under way
+        TargetDeleted // the target was deleted to make room, but the rename still failed
+    };
+
     void Run();
     Outcome Transfer();
     Step OpenLocal();
     Step Connect(CCurlSession& session);
     qint64 RemoteSize(CCurlSession& session, bool& bCancelled);
-    Outcome Move(CCurlSession& session, qint64 nSize);
+    Outcome Move(CCurlSession& session, qint64 nSize, const QByteArray& strRemotePath);
     bool SetCommonOptions(CCurlSession& session, QString& strError);
+    Outcome Upload(CCurlSession& session, qint64 nSize, bool bTargetMayExist);
+    Rename RenameOver(CCurlSession& session, const QByteArray& strTempName, bool bTargetMayExist);
+    // Sends one command in the remote path's folder; the server's reply code, 0 for none.
+    // m_strCommandText then holds the reply, or why none came. bCleanUp: it runs even after a
+    // cancel, for a few seconds at most.
+    int Command(CCurlSession& session, const QByteArray& strCommand, bool bCleanUp = false);
+    void RemoveTemp(CCurlSession& session, const QByteArray& strTempName);
 
     static Outcome Fail(int nStringId, const QString& strDetail);
     static Outcome Cancelled() { return {Outcome::Cancelled, {}}; }
@@ -119,7 +146,10 @@ private:
     qint64 m_nDataStartMs = 0;
     qint64 m_nPacedBytes = 0;
     bool m_bRemoteOpen = false;
-    bool m_bMoving = false; // the request that moves the file is running
+    bool m_bMoving = false;     // the request that moves the file is running
+    bool m_bCleaningUp = false; // a request that a cancel must not stop is running
+    QString m_strCommandText;   // see Command()
+    QString m_strRenameReply;   // why the rename failed: the server's reply, or libcurl's text
     bool m_bLocalFailed = false;
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> m_pResolveList{nullptr, curl_slist_free_all};
 };

@@ -179,12 +179,13 @@ qint64 CTransferEngine::RemoteSize(CCurlSession& session, bool& bCancelled)
     return nSize < 0 ? -1 : qint64(nSize);
 }
 
-CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSize)
+CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSize,
+                                               const QByteArray& strRemotePath)
 {
     m_nTotalSize = nSize;
     CURL* pEasy = session.Easy();
     curl_easy_setopt(pEasy, CURLOPT_URL,
-                     FtpUrl::Build(m_strHost, m_nPort, m_strRemotePath).constData());
+                     FtpUrl::Build(m_strHost, m_nPort, strRemotePath).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(pEasy, CURLOPT_UPLOAD, m_bDownload ? 0L : 1L);
     curl_easy_setopt(pEasy, CURLOPT_TRANSFERTEXT, m_bBinary ? 0L : 1L);
@@ -208,6 +209,9 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
         return {Outcome::Completed, {}};
     if (m_bLocalFailed)
         return Fail(IDS_ERR_TRANSFER, m_local.ErrorText());
+    if (!session.RefusedDataPeer().isEmpty())
+        return {Outcome::Failed, StringTable::Text(IDS_ERR_DATA_PEER)
+                                     .arg(session.RefusedDataPeer(), session.ControlPeer())};
     if (result.eCode == CURLE_FTP_COULDNT_USE_REST)
         return Fail(IDS_ERR_RESTART_REPLY, session.LastReplyText());
     if (result.eCode == CURLE_BAD_DOWNLOAD_RESUME)
@@ -294,10 +298,10 @@ int CTransferEngine::ProgressCallback(void* pUser, curl_off_t, curl_off_t nDlNow
                                       curl_off_t nUlNow)
 {
     auto* self = static_cast<CTransferEngine*>(pUser);
-    if (self->m_bAbort.load())
+    if (self->m_bAbort.load() && !self->m_bCleaningUp)
         return 1;
-    if (!self->m_bRemoteOpen)
-        return 0;
+    if (!self->m_bRemoteOpen || !self->m_bMoving)
+        return 0; // the rename and clean-up commands after the data move nothing
     self->UpdateProgress(self->m_bDownload ? nDlNow : nUlNow);
     return 0;
 }

@@ -43,6 +43,14 @@ bool RecordingDisplay::AskReplace(Replace eWhich)
     return eWhich == Replace::LocalFile ? m_bAnswerLocal : m_bAnswerRemote;
 }
 
+bool RecordingDisplay::AskUploadDirectly(const QByteArray& strTempPath,
+                                         const QString& strServerReply)
+{
+    std::lock_guard lock(m_mutex);
+    m_listDirect.append({strTempPath, strServerReply});
+    return m_bAnswerDirect;
+}
+
 void RecordingDisplay::TransferDone(bool bFailed, const QString& strError)
 {
     std::lock_guard lock(m_mutex);
@@ -83,6 +91,12 @@ QList<CTransferDisplay::Replace> RecordingDisplay::Questions() const
 {
     std::lock_guard lock(m_mutex);
     return m_listQuestions;
+}
+
+QList<QPair<QByteArray, QString>> RecordingDisplay::DirectQuestions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_listDirect;
 }
 
 QList<qint64> RecordingDisplay::TimeLeftDone() const

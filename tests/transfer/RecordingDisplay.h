@@ -2,6 +2,7 @@
 
 #include "transfer/TransferDisplay.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -21,6 +22,7 @@ public:
     void ShowSpeed(double dBytesPerMs) override;
     void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) override;
     bool AskReplace(Replace eWhich) override;
+    bool AskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply) override;
     void TransferDone(bool bFailed, const QString& strError) override;
 
     // Waits for TransferDone; false after ms without it.
@@ -30,6 +32,8 @@ public:
     QList<QPair<int, QString>> Statuses() const;
     QList<int> Percents() const;
     QList<Replace> Questions() const;
+    // Each AskUploadDirectly: the temporary path and the server's reply.
+    QList<QPair<QByteArray, QString>> DirectQuestions() const;
     QList<qint64> TimeLeftDone() const;
     int DoneCount() const;
     bool Failed() const;
@@ -38,6 +42,7 @@ public:
 
     bool m_bAnswerLocal = true;
     bool m_bAnswerRemote = true;
+    bool m_bAnswerDirect = false;
     std::function<void(int)> m_fnOnStatus;
     std::function<void(int)> m_fnOnPercent;
 
@@ -47,6 +52,7 @@ private:
     QList<QPair<int, QString>> m_listStatus;
     QList<int> m_listPercent;
     QList<Replace> m_listQuestions;
+    QList<QPair<QByteArray, QString>> m_listDirect;
     QList<qint64> m_listTimeLeftDone;
     bool m_bAnimated = false;
     int m_nDone = 0;

@@ -1,8 +1,10 @@
 // The transfer dialog with real widgets against a real FTP server (pyftpdlib): results,
 // messages, cancel from the button, Escape and the close box, the replace questions, and
-// pictures of it mid-transfer (saved when COPPICE_SNAPSHOT_DIR is set).
+// pictures of it mid-transfer (saved when COPPICE_SNAPSHOT_DIR is set). A scripted server
+// refuses an upload's rename, for the question that follows.
 #include "BoxWatcher.h"
 #include "PyFtpServer.h"
+#include "ScriptedFtpServer.h"
 #include "TransferFixture.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void cancel();
     void replaceQuestion_data();
     void replaceQuestion();
+    void renameRefusedQuestion_data();
+    void renameRefusedQuestion();
     void midTransferSnapshot_data();
     void midTransferSnapshot();
 
@@ -248,6 +252,68 @@ void TestTransferDlg::replaceQuestion()
     QCOMPARE(boxes.Texts(), QStringList{StringTable::Text(IDS_ASK_REPLACE).arg(asked)});
     QCOMPARE(ReadFile(download ? local : remote),
              yes ? QByteArray("new content") : QByteArray("old content"));
+    QCOMPARE(dlg.m_strError, QString());
+}
+
+void TestTransferDlg::renameRefusedQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes: stored onto the target directly") << true;
+    QTest::newRow("no: the target is kept") << false;
+}
+
+void TestTransferDlg::renameRefusedQuestion()
+{
+    QFETCH(bool, yes);
+    const QByteArray content = RandomBytes(100000);
+    const QString local = m_pLocal->filePath(QStringLiteral("up.bin"));
+    QVERIFY(WriteFile(local, content));
+    const auto store = [](ScriptedFtpServer& server) -> ScriptedFtpServer& {
+        return server.acceptData()
+            .reply("150 Ok to send data")
+            .readDataUntilClosed()
+            .reply("226 Transfer complete.");
+    };
+    ScriptedFtpServer server;
+    server.reply("220 scripted")
+        .expect("USER tester")
+        .reply("331 Password required")
+        .expectAny()
+        .reply("230 Logged in")
+        .expect("PWD")
+        .reply("257 \"/\" is the current folder")
+        .expect("CWD /")
+        .reply("250 OK")
+        .expect("EPSV")
+        .replyEpsv()
+        .expect("TYPE I")
+        .reply("200 Binary")
+        .expectAny(); // the STOR of the temporary name
+    store(server).expectAny().reply("550 Permission denied.").expectAny().reply("250 Deleted.");
+    if (yes)
+        store(server.expect("EPSV").replyEpsv().expect("STOR 資料.bin"));
+    QVERIFY(server.start());
+
+    CFTPTransferDlg dlg;
+    Fill(dlg, false, "/資料.bin", local);
+    dlg.m_nPort = server.port();
+    dlg.m_bPromptReplace = false; // only the new question comes up
+    BoxWatcher boxes(yes ? QMessageBox::Yes : QMessageBox::No);
+    QCOMPARE(Run(dlg), int(yes ? QDialog::Accepted : QDialog::Rejected));
+    QVERIFY(server.waitForScriptEnd());
+
+    QVERIFY2(server.failures().isEmpty(), qPrintable(server.failures().join(u'\n')));
+    const QList<QByteArray> transcript = server.transcript();
+    const auto stored =
+        std::find_if(transcript.begin(), transcript.end(), [](const QByteArray& line) {
+            return line.startsWith("STOR 資料.bin.coppice-");
+        });
+    QVERIFY2(stored != transcript.end(), transcript.join('\n').constData());
+    const QString temp = QStringLiteral("/") + QString::fromUtf8(stored->mid(5));
+    // Both names, the server's reason, and what storing directly risks.
+    QCOMPARE(boxes.Texts(), QStringList{StringTable::Text(IDS_ASK_UPLOAD_DIRECTLY)
+                                            .arg(QStringLiteral("/資料.bin"), temp,
+                                                 QStringLiteral("550 Permission denied."))});
     QCOMPARE(dlg.m_strError, QString());
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -32,6 +33,12 @@ namespace {
 QByteArray Hash(const QByteArray& data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// What an upload left in a remote folder under a temporary name.
+QStringList TempFiles(const QString& dir)
+{
+    return Names(dir).filter(QStringLiteral(".coppice-"));
 }
 
 } // namespace
@@ -156,6 +163,7 @@ void TestTransferEngine::roundTrip()
     QCOMPARE(display.DoneCount(), 1);
     QCOMPARE(Hash(ReadFile(download ? localPath : Remote(name))), Hash(content));
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("local.bin")});
+    QCOMPARE(TempFiles(QFileInfo(Remote(name)).path()), QStringList());
     QList<int> ids = display.StatusIds();
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end()); // one per address tried
     const QList<int> expected{
@@ -241,6 +249,7 @@ void TestTransferEngine::replaceQuestion()
             QVERIFY(display.StatusIds().isEmpty());
     }
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("t.bin")});
+    QCOMPARE(TempFiles(m_pRoot->path()), QStringList());
 }
 
 void TestTransferEngine::resume_data()
@@ -318,24 +327,30 @@ void TestTransferEngine::rateLimit()
 void TestTransferEngine::cancel_data()
 {
     QTest::addColumn<bool>("download");
-    QTest::addColumn<int>("atStatus"); // cancel when this status shows; 0: at the first percent
-    QTest::newRow("download, before the data") << true << int(IDS_STATUS_FILE_INFO);
-    QTest::newRow("download, while connecting") << true << int(IDS_STATUS_CONNECTING);
-    QTest::newRow("download, mid-transfer") << true << 0;
-    QTest::newRow("upload, before the data") << false << int(IDS_STATUS_FILE_INFO);
-    QTest::newRow("upload, mid-transfer") << false << 0;
+    QTest::addColumn<int>("atStatus");   // cancel when this status shows; 0: at the first percent
+    QTest::addColumn<bool>("replacing"); // the upload's target exists; a download's always does
+    QTest::newRow("download, before the data") << true << int(IDS_STATUS_FILE_INFO) << true;
+    QTest::newRow("download, while connecting") << true << int(IDS_STATUS_CONNECTING) << true;
+    QTest::newRow("download, mid-transfer") << true << 0 << true;
+    QTest::newRow("upload, before the data") << false << int(IDS_STATUS_FILE_INFO) << false;
+    QTest::newRow("upload, mid-transfer") << false << 0 << false;
+    QTest::newRow("replacing upload, before the data")
+        << false << int(IDS_STATUS_FILE_INFO) << true;
+    QTest::newRow("replacing upload, mid-transfer") << false << 0 << true;
 }
 
 void TestTransferEngine::cancel()
 {
     QFETCH(bool, download);
     QFETCH(int, atStatus);
+    QFETCH(bool, replacing);
     const QByteArray content = RandomBytes(48 * 1048576);
+    const QByteArray old = RandomBytes(3 * 1048576 + 5);
     const QString localPath = Local(QStringLiteral("c.bin"));
     const QString remotePath = Remote("c.bin");
     QVERIFY(WriteFile(download ? remotePath : localPath, content));
-    if (download)
-        QVERIFY(WriteFile(localPath, "old target"));
+    if (replacing)
+        QVERIFY(WriteFile(download ? localPath : remotePath, old));
 
     CTransferEngine engine;
     Aim(engine, m_pServer->Port(), download, "/c.bin", localPath);
@@ -357,13 +372,17 @@ void TestTransferEngine::cancel()
         QVERIFY(!display.StatusIds().contains(download ? IDS_STATUS_DOWNLOADING
                                                        : IDS_STATUS_UPLOADING));
     if (download) {
-        QCOMPARE(ReadFile(localPath), QByteArray("old target"));
+        QCOMPARE(ReadFile(localPath), old);
         QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
-    } else if (!atStatus) {
-        QVERIFY(QFileInfo(remotePath).size() < content.size());
-    } else {
-        QVERIFY(!QFileInfo::exists(remotePath));
+        return;
     }
+    // The target is as it was, byte for byte, and the partial upload is gone.
+    if (replacing)
+        QCOMPARE(Hash(ReadFile(remotePath)), Hash(old));
+    else
+        QVERIFY(!QFileInfo::exists(remotePath));
+    QCOMPARE(TempFiles(m_pRoot->path()), QStringList());
+    QCOMPARE(ReadFile(localPath), content);
 }
 
 void TestTransferEngine::serverKilledMidTransfer_data()
@@ -407,6 +426,9 @@ void TestTransferEngine::serverKilledMidTransfer()
              qPrintable(display.Error()));
     QCOMPARE(ReadFile(localPath), before);
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("k.bin")});
+    // Whatever reached the server is under the temporary name, never the target's.
+    if (!download)
+        QVERIFY(!QFileInfo::exists(Remote("k.bin")));
 }
 
 void TestTransferEngine::diskFull_data()

@@ -1,0 +1,163 @@
+// The upload side of CTransferEngine: the temporary name, the rename over the target once the
+// server has confirmed the whole file, and the clean-up after a cancel or a failure.
+#include "res/StringTable.h"
+#include "transfer/CurlSession.h"
+#include "transfer/FtpUrl.h"
+#include "transfer/TransferEngine.h"
+#include "transfer/TransferText.h"
+
+#include <QRandomGenerator>
+
+#include <chrono>
+
+namespace {
+
+// A clean-up also runs after a cancel, which must still end soon: this long at most for its
+// connection, login and command.
+constexpr auto kCleanUpTime = std::chrono::seconds(3);
+
+// The last path segment, and what comes before it (with its "/"), as the server's bytes.
+QByteArray NameOf(const QByteArray& strPath)
+{
+    return strPath.mid(strPath.lastIndexOf('/') + 1);
+}
+
+QByteArray FolderOf(const QByteArray& strPath)
+{
+    return strPath.left(strPath.lastIndexOf('/') + 1);
+}
+
+bool IsPositive(int nCode)
+{
+    return nCode >= 200 && nCode < 300;
+}
+
+} // namespace
+
+QByteArray CTransferEngine::TempPath(const QByteArray& strRemotePath, quint64 nRandom)
+{
+    return strRemotePath + ".coppice-" + QByteArray::number(nRandom, 16).rightJustified(16, '0') +
+           ".part";
+}
+
+CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 nSize,
+                                                 bool bTargetMayExist)
+{
+    // A restart continues the part that an earlier upload left under the target's own name;
+    // no other file holds it. A path without a name is left to libcurl to refuse.
+    if (m_dwResumeOffset > 0 || NameOf(m_strRemotePath).isEmpty())
+        return Move(session, nSize, m_strRemotePath);
+
+    const QByteArray tempPath = TempPath(m_strRemotePath, QRandomGenerator::system()->generate64());
+    const QByteArray tempName = NameOf(tempPath);
+    const int nStoresBefore = session.StoresSent();
+    Outcome outcome = Move(session, nSize, tempPath);
+    if (outcome.eKind == Outcome::Completed && m_bAbort.load())
+        outcome = Cancelled();
+    if (outcome.eKind != Outcome::Completed) {
+        if (session.StoresSent() > nStoresBefore)
+            RemoveTemp(session, tempName);
+        return outcome;
+    }
+
+    switch (RenameOver(session, tempName, bTargetMayExist)) {
+    case Rename::Done:
+        return outcome;
+    case Rename::Cancelled:
+        RemoveTemp(session, tempName);
+        return Cancelled();
+    case Rename::TargetDeleted:
+        // The new file is whole under the temporary name: it stays there.
+        return {Outcome::Failed,
+                StringTable::Text(IDS_ERR_RENAME_AFTER_DELETE)
+                    .arg(TransferText::ServerText(m_strRemotePath),
+                         TransferText::ServerText(tempPath), u'\n' + m_strRenameReply)};
+    case Rename::Refused:
+        break;
+    }
+
+    const bool bDirect = m_pDisplay->AskUploadDirectly(tempPath, m_strRenameReply);
+    RemoveTemp(session, tempName);
+    if (m_bAbort.load())
+        return Cancelled();
+    if (!bDirect)
+        return {Outcome::Failed, {}};
+    // The old way, straight onto the target: the user has been told what a cancel leaves.
+    if (!m_local.Seek(0))
+        return Fail(IDS_ERR_SEEK, m_local.ErrorText());
+    m_bRemoteOpen = false;
+    return Move(session, nSize, m_strRemotePath);
+}
+
+CTransferEngine::Rename CTransferEngine::RenameOver(CCurlSession& session,
+                                                    const QByteArray& strTempName,
+                                                    bool bTargetMayExist)
+{
+    const QByteArray targetName = NameOf(m_strRemotePath);
+    const auto refused = [this] {
+        m_strRenameReply = m_strCommandText;
+        return m_bAbort.load() ? Rename::Cancelled : Rename::Refused;
+    };
+    int nCode = Command(session, "RNFR " + strTempName);
+    if (nCode != 350)
+        return refused();
+    nCode = Command(session, "RNTO " + targetName);
+    if (IsPositive(nCode))
+        return Rename::Done;
+    if (m_bAbort.load() || !bTargetMayExist || nCode == 0)
+        return refused();
+
+    // Some servers (Windows ones among them) rename only onto a free name. The user has agreed
+    // to replace the old file and the new one is whole, so the old one makes room. From the
+    // delete on, a cancel waits for the rename: stopping between would lose both.
+    m_strRenameReply = m_strCommandText;
+    if (!IsPositive(Command(session, "DELE " + targetName, true)))
+        return Rename::Refused;
+    if (Command(session, "RNFR " + strTempName, true) == 350 &&
+        IsPositive(Command(session, "RNTO " + targetName, true)))
+        return Rename::Done;
+    m_strRenameReply = m_strCommandText;
+    return Rename::TargetDeleted;
+}
+
+int CTransferEngine::Command(CCurlSession& session, const QByteArray& strCommand, bool bCleanUp)
+{
+    m_strCommandText.clear();
+    // Nothing more goes out for a cancelled transfer but its clean-up.
+    if (!bCleanUp && m_bAbort.load())
+        return 0;
+    // libcurl sends a quote as it is: a line end would start a command of its own.
+    if (strCommand.contains('\r') || strCommand.contains('\n') || strCommand.contains('\0'))
+        return 0;
+    // "*": a refusal is an answer for the caller, not a failure that makes libcurl drop the
+    // connection. The command runs in the target's folder, after libcurl's own CWDs.
+    const std::unique_ptr<curl_slist, void (*)(curl_slist*)> quote(
+        curl_slist_append(nullptr, ('*' + strCommand).constData()), curl_slist_free_all);
+    if (!quote)
+        return 0;
+    CURL* pEasy = session.Easy();
+    curl_easy_setopt(pEasy, CURLOPT_URL,
+                     FtpUrl::Build(m_strHost, m_nPort, FolderOf(m_strRemotePath)).constData());
+    curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(pEasy, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(pEasy, CURLOPT_PREQUOTE, quote.get());
+    m_bCleaningUp = bCleanUp;
+    const CCurlSession::Result result =
+        bCleanUp ? session.Perform(CCurlSession::Clock::now() + kCleanUpTime,
+                                   CCurlSession::Abort::Ignore)
+                 : session.Perform();
+    m_bCleaningUp = false;
+    curl_easy_setopt(pEasy, CURLOPT_PREQUOTE, nullptr);
+    if (result.eCode != CURLE_OK) {
+        m_strCommandText = result.strCurlText;
+        return 0;
+    }
+    m_strCommandText = session.LastReplyText();
+    return session.LastReplyCode();
+}
+
+void CTransferEngine::RemoveTemp(CCurlSession& session, const QByteArray& strTempName)
+{
+    // Best effort: the account may not be allowed to delete, or the server may be gone.
+    Command(session, "DELE " + strTempName, true);
+}
