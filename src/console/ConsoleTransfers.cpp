@@ -25,9 +25,9 @@ TransferLogin CConsoleDlg::TransferAccount() const
 // them again.
 void CConsoleDlg::OnUpload()
 {
-    const CTransferCommands::Result result = CTransferCommands::Upload(
-        this, TransferAccount(), m_strRemoteDir,
-        [this](const QString& name) { return EncodeTyped(name).value_or(QByteArray()); });
+    const CTransferCommands::Result result =
+        CTransferCommands::Upload(this, TransferAccount(), m_strRemoteDir,
+                                  [this](const QString& name) { return EncodeTyped(name); });
     // Listed again whatever the outcome, so that a partly stored file shows.
     if (result != CTransferCommands::Result::NoTransfer)
         ShowFolder(CTransferCommands::RemoteFolder(m_strRemoteDir));

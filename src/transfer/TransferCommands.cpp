@@ -77,10 +77,9 @@ int CTransferCommands::RunTransfer(QWidget* pParent, const TransferLogin& login,
     return dlg.exec();
 }
 
-CTransferCommands::Result
-CTransferCommands::Upload(QWidget* pParent, const TransferLogin& login,
-                          const QByteArray& strRemoteDir,
-                          const std::function<QByteArray(const QString&)>& fnEncodeName)
+CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const TransferLogin& login,
+                                                    const QByteArray& strRemoteDir,
+                                                    const NameEncoder& fnEncodeName)
 {
     QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "上傳")), QString(),
                        AllFilesFilter());
@@ -92,9 +91,12 @@ CTransferCommands::Upload(QWidget* pParent, const TransferLogin& login,
     const QString localPath = dialog.selectedFiles().first();
     const QString fileName = QFileInfo(localPath).fileName();
     const QByteArray folder = RemoteFolder(strRemoteDir);
-    const QByteArray name = fnEncodeName ? fnEncodeName(fileName) : fileName.toUtf8();
+    const std::optional<QByteArray> name =
+        fnEncodeName ? fnEncodeName(fileName) : std::optional(fileName.toUtf8());
+    if (!name)
+        return Result::NoTransfer;
     const QString display = TransferText::ServerText(folder) + fileName;
-    if (RunTransfer(pParent, login, false, folder + name, display, localPath) != QDialog::Accepted)
+    if (RunTransfer(pParent, login, false, folder + *name, display, localPath) != QDialog::Accepted)
         return Result::NotCompleted;
     ShowSuccess(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "檔案上傳完成！")));
     return Result::Completed;

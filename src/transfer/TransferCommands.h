@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -31,12 +32,13 @@ public:
     };
 
     // Upload: "上傳" open dialog, then the file goes to RemoteFolder(strRemoteDir) under its
-    // own name, encoded for the server by fnEncodeName (UTF-8 when empty). Unless the result is
-    // NoTransfer, the caller lists RemoteFolder(strRemoteDir) again, whatever the result, so that
-    // a partly stored file shows.
+    // own name, encoded for the server by fnEncodeName (UTF-8 when empty). A name it cannot
+    // encode (it says why to the user) uploads nothing. Unless the result is NoTransfer, the
+    // caller lists RemoteFolder(strRemoteDir) again, whatever the result, so that a partly
+    // stored file shows.
+    using NameEncoder = std::function<std::optional<QByteArray>(const QString&)>;
     static Result Upload(QWidget* pParent, const TransferLogin& login,
-                         const QByteArray& strRemoteDir,
-                         const std::function<QByteArray(const QString&)>& fnEncodeName = {});
+                         const QByteArray& strRemoteDir, const NameEncoder& fnEncodeName = {});
 
     // Download of one file entry (the caller navigates instead for a folder or ".."): the
     // "選擇檔案儲存位置" save dialog proposes a safe form of the name; then fnReadLogin is

@@ -1,6 +1,7 @@
 #include "ClosedPort.h"
 #include "ConsoleFixture.h"
 #include "ModalAnswer.h"
+#include "TransferAnswers.h"
 #include "admin/AccountNameDlg.h"
 #include "admin/AdminPasswordDlg.h"
 #include "admin/NewFolderDlg.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -629,6 +631,7 @@ void TestConsoleDlg::textTheSessionCannotHold_data()
     QTest::newRow("administrator password") << int(IDC_CHANGE_PASSWORD);
     QTest::newRow("new account's password") << int(IDC_ADD_USER);
     QTest::newRow("new folder") << int(IDC_NEW_FOLDER);
+    QTest::newRow("uploaded file's name") << int(IDC_UPLOAD);
 }
 
 void TestConsoleDlg::textTheSessionCannotHold()
@@ -644,6 +647,8 @@ void TestConsoleDlg::textTheSessionCannotHold()
     const qsizetype nSent = f.server.transcript().size();
 
     std::unique_ptr<ModalAnswer> reply;
+    QTemporaryDir local;
+    std::unique_ptr<TransferAnswers> files;
     if (button == IDC_CHANGE_PASSWORD) {
         reply = AnswerModal<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
@@ -657,6 +662,14 @@ void TestConsoleDlg::textTheSessionCannotHold()
             dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
             dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
+    } else if (button == IDC_UPLOAD) {
+        QVERIFY(local.isValid());
+        const QString path = local.filePath(typed);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        file.close();
+        files = std::make_unique<TransferAnswers>(path);
     } else if (button == IDC_NEW_FOLDER) {
         reply = AnswerModal<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(typed);
@@ -668,6 +681,7 @@ void TestConsoleDlg::textTheSessionCannotHold()
     else
         f.Enter(QStringLiteral("SITE MKD ") + typed);
     QVERIFY(!reply || reply->Answered());
+    QVERIFY(!files || files->FileAnswered());
     QTest::qWait(100);
     QCOMPARE(f.server.transcript().size(), nSent);
     QCOMPARE(f.Texts().last(),
