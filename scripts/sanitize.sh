@@ -10,7 +10,10 @@ cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCOPPICE_SANITIZE=address,undefined >/dev/null
 cmake --build "$asan" -j2
 # The package test would only repackage instrumented binaries.
+# Leaks inside system libraries (fontconfig's, which vary with the fonts installed) are
+# suppressed; any other report fails the run.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
     ctest --test-dir "$asan" --output-on-failure -j2 -E '^packaging_deb$'
 
 # Qt itself is not instrumented, so only the engine's own threads are judged here: its tests

@@ -356,6 +356,8 @@ bool CFtpClient::Login(const QString& host, const std::optional<QByteArray>& use
     PumpWaitingMessages();
     m_bPassive = passive;
     ReadReply(); // the greeting's code is not judged
+    if (m_bReplyBroken)
+        return false; // a greeting that broke a bound has ended the session and said why
 
     int code = Command("USER " + userName.value_or("anonymous"));
     if (code == 331)

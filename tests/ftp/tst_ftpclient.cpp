@@ -46,6 +46,7 @@ private Q_SLOTS:
     void overlongLineEndsSession();
     void hostileReplyEndsSession_data();
     void hostileReplyEndsSession();
+    void floodedGreetingEndsLogin();
     void abortEndsWaitingLogin();
     void abortMidSessionAllowsNewLogin();
     void noSinkStillWorks();
@@ -609,6 +610,21 @@ void TestFtpClient::hostileReplyEndsSession()
     QVERIFY(!s.client.IsLoggedIn());
     QCOMPARE(s.sink.Events().count("disconnected"), 1);
     QVERIFY(s.client.Reply().size() <= CFtpClient::kMaxReplyBytes + CFtpClient::kMaxReplyLine);
+}
+
+// A greeting past the reply's bounds ends the login there, with that one error.
+void TestFtpClient::floodedGreetingEndsLogin()
+{
+    ScriptedSession s;
+    QByteArray flood;
+    for (qsizetype i = 0; i < CFtpClient::kMaxReplyLines + 10; ++i)
+        flood += "220-flood\r\n";
+    s.server.send(flood);
+    QVERIFY(s.server.start());
+    QVERIFY(
+        !s.client.Login("127.0.0.1", QByteArray("bob"), QByteArray("pw"), s.server.port(), true));
+    QCOMPARE(s.sink.Errors(), QByteArrayList{"Reply too long"});
+    QCOMPARE(s.server.transcript(), QList<QByteArray>{});
 }
 
 // A greeting that never comes: Abort() from the window ends the wait at once, and the login
