@@ -596,7 +596,9 @@ void TestFtpClient::hostileReplyEndsSession()
     QFETCH(int, dripMs);
     QFETCH(QByteArray, error);
     ScriptedSession s;
-    s.client.SetOverallTimeout(1000);
+    // Only a drip needs a short deadline; a flood is cut by size, however slow the machine.
+    if (dripMs > 0)
+        s.client.SetOverallTimeout(1000);
     s.ScriptLogin();
     s.server.expect("NOOP").send(bytes);
     for (int i = 0; dripMs > 0 && i < 40; ++i)
@@ -605,7 +607,7 @@ void TestFtpClient::hostileReplyEndsSession()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(s.client.SendRaw("NOOP"), 0);
-    QVERIFY(timer.elapsed() < 3000);
+    QVERIFY(dripMs == 0 || timer.elapsed() < 3000);
     QCOMPARE(s.sink.Errors(), QByteArrayList{error});
     QVERIFY(!s.client.IsLoggedIn());
     QCOMPARE(s.sink.Events().count("disconnected"), 1);

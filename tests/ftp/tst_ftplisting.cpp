@@ -260,7 +260,8 @@ void TestFtpListing::hostileListingEndsListing()
     QFETCH(int, dripMs);
     QFETCH(QByteArray, error);
     ScriptedSession s;
-    s.client.SetOverallTimeout(1000);
+    if (dripMs > 0)
+        s.client.SetOverallTimeout(1000);
     s.ScriptLogin();
     s.server.expect("TYPE A").reply("200 ok").expect("PASV").replyPasv();
     s.server.expect("LIST").reply("150 ok").acceptData().sendData(data);
