@@ -91,10 +91,8 @@ namespace DisplayText {
 
 bool IsValidUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    Q_UNUSED(text);
-    return !decoder.hasError();
+    // Checked in place: every listing line comes through here, most of them never shown.
+    return bytes.isValidUtf8();
 }
 
 QString DecodeCp950(QByteArrayView bytes)

@@ -104,6 +104,11 @@ void TestDisplayText::decode_data()
                           << QString::fromUtf8("200-管理員\t位址") << true;
     QTest::newRow("cut big5 lead byte")
         << QByteArray("x\xA6") << QString::fromUtf8("x\uFFFD") << true;
+    // Byte strings that only look like UTF-8 are read as Big5.
+    QTest::newRow("overlong slash")
+        << QByteArray("\xC0\xAF") << DisplayText::DecodeCp950("\xC0\xAF") << true;
+    QTest::newRow("encoded surrogate")
+        << QByteArray("\xED\xA0\x80") << DisplayText::DecodeCp950("\xED\xA0\x80") << true;
 }
 
 void TestDisplayText::decode()
