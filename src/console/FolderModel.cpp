@@ -135,9 +135,31 @@ int CFolderModel::Sort(int key, int trackedRow)
     const size_t n = m_items.size();
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this, key](int a, int b) {
-        return CompareFolderItems(m_items[size_t(a)], m_items[size_t(b)], key) < 0;
-    });
+    if (key == 0) {
+        // The order of CompareFolderItems, with each name folded once instead of in every one
+        // of the n log n comparisons: a big folder sorts several times faster.
+        struct SortKey
+        {
+            int nRank; // the ".." row, folders, files
+            QString strFolded;
+        };
+        std::vector<SortKey> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            const FolderItem& item = m_items[i];
+            keys[i] = {item.IsParent()   ? 0
+                       : item.IsFolder() ? 1
+                                         : 2,
+                       item.m_strDisplayName.toCaseFolded()};
+        }
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+            const SortKey& x = keys[size_t(a)];
+            const SortKey& y = keys[size_t(b)];
+            if (x.nRank != y.nRank)
+                return x.nRank < y.nRank;
+            // Two ".." rows keep their order, as CompareFolderItems leaves them.
+            return x.nRank != 0 && x.strFolded < y.strFolded;
+        });
+    }
     std::vector<FolderItem> sorted;
     sorted.reserve(n);
     int tracked = -1;

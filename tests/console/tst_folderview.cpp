@@ -5,6 +5,8 @@
 #include "ModalAnswer.h"
 #include "admin/NewFolderDlg.h"
 #include "app/ConsoleApp.h"
+#include "console/FolderItem.h"
+#include "console/FolderModel.h"
 
 #include <QDate>
 #include <QFontMetrics>
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void parentMarksChild();
     void pathNormalised_data();
     void pathNormalised();
+    void sortAgreesWithCompare();
     void backslashInNameKept_data();
     void backslashInNameKept();
     void failedChangeLeavesView_data();
@@ -213,6 +216,35 @@ void TestFolderView::pathNormalised()
     QVERIFY(ScriptDone(f));
     // The CWD carries the server's text unchanged; the next one is built from the kept form.
     QCOMPARE(Cwds(f), (QList<QByteArray>{"CWD " + pwd, "CWD " + childCwd}));
+}
+
+// The model sorts with keys folded once; the order must be the one CompareFolderItems gives,
+// also for letters whose case folding is not ASCII's.
+void TestFolderView::sortAgreesWithCompare()
+{
+    const QStringList names = {QStringLiteral("b"),   QStringLiteral("B"),  QStringLiteral("a"),
+                               QStringLiteral("Ä"),   QStringLiteral("ä"),  QStringLiteral("Σσς"),
+                               QStringLiteral("ΣΣΣ"), QStringLiteral("ß"),  QStringLiteral("SS"),
+                               QStringLiteral("Ａ"),  QStringLiteral("ａ"), QStringLiteral("檔案"),
+                               QStringLiteral("i"),   QStringLiteral("İ"),  QStringLiteral("_x"),
+                               QStringLiteral("10"),  QStringLiteral("9"),  QString(),
+                               QStringLiteral(".."),  QStringLiteral("Zz")};
+    std::vector<FolderItem> items;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        FtpFileInfo info;
+        info.m_szFullName = names[i] == ".." ? QByteArray("..") : names[i].toUtf8();
+        info.m_attribute = (i % 3 == 0) ? FtpFileInfo::kDirectory : 0;
+        items.push_back(FolderItem::FromEntry(info, names[i]));
+    }
+    CFolderModel model;
+    model.AppendAll(std::move(items));
+    model.Sort(0, -1);
+    for (int row = 1; row < model.rowCount(); ++row) {
+        QVERIFY2(CompareFolderItems(*model.Item(row - 1), *model.Item(row), 0) <= 0,
+                 qPrintable(model.Item(row - 1)->m_strDisplayName + " before " +
+                            model.Item(row)->m_strDisplayName));
+    }
+    QCOMPARE(model.Item(0)->m_strName, QByteArray(".."));
 }
 
 // A backslash inside a name on a UNIX server, or as the second byte of a Big5 character (功
