@@ -134,6 +134,7 @@ void ListRatio()
         std::fprintf(stderr, "list: login failed\n");
         return;
     }
+    const char* const verb = client.UsesMlsd() ? "MLSD" : "LIST";
     std::vector<double> ours, curls;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
@@ -151,11 +152,14 @@ void ListRatio()
         if (count != kEntries)
             std::fprintf(stderr, "list: got %d entries\n", count);
 
-        curls.push_back(curl.Run({QStringLiteral("-o"), QStringLiteral("/dev/null"), url}, "list"));
+        // The same listing command on both sides, so that both ask the same work of the server.
+        curls.push_back(curl.Run({QStringLiteral("-X"), QString::fromLatin1(verb),
+                                  QStringLiteral("-o"), QStringLiteral("/dev/null"), url},
+                                 "list"));
     }
     std::printf("list_100k_ratio %.3f\n", BenchPeer::Median(ours) / BenchPeer::Median(curls));
-    std::fprintf(stderr, "list_100k: ours %.0f ms, curl %.0f ms (medians)\n",
-                 BenchPeer::Median(ours), BenchPeer::Median(curls));
+    std::fprintf(stderr, "list_100k: ours %.0f ms, curl %.0f ms (medians), both with %s\n",
+                 BenchPeer::Median(ours), BenchPeer::Median(curls), verb);
 }
 
 } // namespace
