@@ -25,6 +25,8 @@ public:
     // The median of the runs that worked (not negative); NaN when none did, so that a ratio
     // made of it reads as no figure rather than a wrong one.
     static double Median(std::vector<double> values);
+    // A memory line of /proc/self/status ("VmRSS", "VmHWM") in MiB; 0 where there is none.
+    static double ProcessMiB(const char* field);
 
 private:
     QString m_strNetrc;

@@ -2,6 +2,7 @@
 // lines that never ends, and a listing of 400 MB without a line end. Both are cut at the
 // client's bounds, so the peak stays flat whatever the server sends. The client's events go
 // through the console's decoding and column layout into a log capped as the window's is.
+#include "BenchPeer.h"
 #include "ServerProcess.h"
 #include "console/DisplayText.h"
 #include "console/SessionCodec.h"
@@ -9,7 +10,6 @@
 #include "ftp/FtpEventSink.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -23,14 +23,7 @@ constexpr qint64 kListingBytes = 400'000'000;
 // The process's peak resident memory so far.
 double PeakResidentMiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
+    return BenchPeer::ProcessMiB("VmHWM");
 }
 
 // Keeps the last lines, decoded and laid out as the window's log does.

@@ -5,6 +5,7 @@
 // moment. Nothing may hang past its deadline, no file may be lost or left half-written (the
 // uploaded one is always the old file or the whole new one), and memory must not grow. Prints
 // soak_rounds, soak_failures and soak_rss_growth_mib.
+#include "BenchPeer.h"
 #include "DemoServer.h"
 #include "FolderHelpers.h"
 #include "SoakUser.h"
@@ -39,14 +40,7 @@ const QByteArray kOldTarget = "the previous download";
 
 double RssMib()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
+    return BenchPeer::ProcessMiB("VmRSS");
 }
 
 QByteArray Content(qsizetype size, quint32 seed = 7)
