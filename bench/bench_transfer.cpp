@@ -5,8 +5,8 @@
 // number of rounds (for a by-hand check of large files).
 #include "BenchPeer.h"
 #include "PyFtpServer.h"
-#include "transfer/TransferDisplay.h"
-#include "transfer/TransferEngine.h"
+#include "engine/TransferDisplay.h"
+#include "engine/TransferEngine.h"
 #include "transfer/TransferText.h"
 
 #include <QCoreApplication>

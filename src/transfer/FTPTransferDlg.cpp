@@ -1,8 +1,8 @@
 #include "transfer/FTPTransferDlg.h"
 
+#include "engine/ServerText.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
-#include "transfer/ServerText.h"
 #include "transfer/TransferAnimation.h"
 #include "transfer/TransferText.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/DialogTemplate.h"
-#include "transfer/TransferDisplay.h"
-#include "transfer/TransferEngine.h"
+#include "engine/TransferDisplay.h"
+#include "engine/TransferEngine.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "transfer/TransferCommands.h"
 
+#include "engine/ServerText.h"
 #include "transfer/FTPTransferDlg.h"
-#include "transfer/ServerText.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "transfer/TransferText.h"
 
+#include "engine/ServerText.h"
 #include "res/StringTable.h"
-#include "transfer/ServerText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transfer/TransferDisplay.h"
-#include "transfer/TransferFailure.h"
+#include "engine/TransferDisplay.h"
+#include "engine/TransferFailure.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/TransferDisplay.h"
+#include "engine/TransferDisplay.h"
 
 #include <QByteArray>
 #include <QList>

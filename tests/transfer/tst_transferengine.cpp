@@ -3,8 +3,8 @@
 #include "RecordingDisplay.h"
 #include "RecordingProxy.h"
 #include "TransferFixture.h"
+#include "engine/TransferEngine.h"
 #include "res/StringTable.h"
-#include "transfer/TransferEngine.h"
 #include "transfer/TransferText.h"
 
 #include <QCryptographicHash>

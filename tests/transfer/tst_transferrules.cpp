@@ -1,7 +1,7 @@
 // The pure rules of a transfer: speed, size, time-left, status and failure texts, progress
 // measurement and the URL a remote path becomes.
-#include "transfer/FtpUrl.h"
-#include "transfer/ProgressMeter.h"
+#include "engine/FtpUrl.h"
+#include "engine/ProgressMeter.h"
 #include "transfer/TransferText.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "transfer/LocalFile.h"
-#include "transfer/ProgressMeter.h"
-#include "transfer/TransferDisplay.h"
+#include "engine/LocalFile.h"
+#include "engine/ProgressMeter.h"
+#include "engine/TransferDisplay.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The upload side of CTransferEngine: the temporary name, the rename over the target once the
 // server has confirmed the whole file, and the clean-up after a cancel or a failure.
-#include "transfer/CurlSession.h"
-#include "transfer/FtpUrl.h"
-#include "transfer/TransferEngine.h"
+#include "engine/CurlSession.h"
+#include "engine/FtpUrl.h"
+#include "engine/TransferEngine.h"
 
 #include <QRandomGenerator>
 

@@ -1,4 +1,4 @@
-#include "transfer/ServerText.h"
+#include "engine/ServerText.h"
 
 #include <QStringDecoder>
 

@@ -1,9 +1,9 @@
 // The libcurl side of CTransferEngine: options, the connection, the size request, the data
 // request and the callbacks that feed the local file and the display.
-#include "transfer/CurlSession.h"
-#include "transfer/FtpUrl.h"
-#include "transfer/HostResolver.h"
-#include "transfer/TransferEngine.h"
+#include "engine/CurlSession.h"
+#include "engine/FtpUrl.h"
+#include "engine/HostResolver.h"
+#include "engine/TransferEngine.h"
 
 #include <QHostAddress>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/TransferFailure.h"
+#include "engine/TransferFailure.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "transfer/CurlSession.h"
+#include "engine/CurlSession.h"
 
-#include "transfer/ServerText.h"
+#include "engine/ServerText.h"
 
 #include <QHostAddress>
 

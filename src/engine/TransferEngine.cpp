@@ -1,7 +1,7 @@
-#include "transfer/TransferEngine.h"
+#include "engine/TransferEngine.h"
 
-#include "transfer/CurlSession.h"
-#include "transfer/HostResolver.h"
+#include "engine/CurlSession.h"
+#include "engine/HostResolver.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
