@@ -5,8 +5,9 @@
 // number of rounds (for a by-hand check of large files).
 #include "BenchPeer.h"
 #include "PyFtpServer.h"
-#include "transfer/TransferDisplay.h"
-#include "transfer/TransferEngine.h"
+#include "engine/TransferDisplay.h"
+#include "engine/TransferEngine.h"
+#include "transfer/TransferText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,17 +37,17 @@ double PeakMiB()
 class WaitingDisplay : public CTransferDisplay
 {
 public:
-    void SetStatusText(int, const QString&) override {}
+    void SetStatus(TransferStatus, const QString&) override {}
     void StartAnimation() override {}
     void ShowPercent(int nPercent) override { m_nPercent = nPercent; }
     void ShowSpeed(double) override {}
     void ShowTimeLeft(qint64, qint64 nBytesDone, qint64) override { m_nTimeLeftDone = nBytesDone; }
     bool AskReplace(Replace) override { return true; }
-    void TransferDone(bool bFailed, const QString& strError) override
+    void TransferDone(const TransferFailure& failure) override
     {
         std::lock_guard lock(m_mutex);
-        m_bFailed = bFailed;
-        m_strError = strError;
+        m_bFailed = failure.Failed();
+        m_strError = TransferText::ErrorText(failure);
         m_bDone = true;
         m_cv.notify_all();
     }

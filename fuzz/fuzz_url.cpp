@@ -1,6 +1,6 @@
 // Transfer URLs from a remote path: whatever the bytes, the URL is plain printable ASCII, keeps
 // the host it was given, and percent-decodes back to exactly the path's bytes.
-#include "transfer/FtpUrl.h"
+#include "engine/FtpUrl.h"
 
 #include <QUrl>
 

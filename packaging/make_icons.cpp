@@ -3,7 +3,7 @@
 //     coppice_icons OUT_DIR SIZE...    (OUT_DIR/<size>x<size>/apps/coppice.png)
 //
 // Runs at build time without a window system: the icon is drawn on a plain image.
-#include "app/Artwork.h"
+#include "controls/Artwork.h"
 
 #include <QDir>
 #include <QString>

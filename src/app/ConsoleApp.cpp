@@ -1,7 +1,7 @@
 #include "app/ConsoleApp.h"
 
-#include "app/Artwork.h"
 #include "console/ConsoleDlg.h"
+#include "controls/Artwork.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,13 +1,12 @@
 #include "console/ConsoleDlg.h"
 
 #include "admin/AdminCommands.h"
-#include "app/AboutDlg.h"
-#include "app/Artwork.h"
-#include "app/SettingsStore.h"
+#include "console/AboutDlg.h"
 #include "console/ConsoleTemplate.h"
 #include "console/DisplayText.h"
 #include "console/FolderModel.h"
 #include "console/HostPort.h"
+#include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
 #include "controls/LinkLabel.h"
 #include "controls/RoundGroupBox.h"
@@ -15,6 +14,7 @@
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>

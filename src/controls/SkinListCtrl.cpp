@@ -1,6 +1,6 @@
 #include "controls/SkinListCtrl.h"
 
-#include "app/Artwork.h"
+#include "controls/Artwork.h"
 #include "controls/SkinHeaderCtrl.h"
 #include "controls/SkinItemDelegate.h"
 

@@ -1,5 +1,6 @@
 #include "transfer/FTPTransferDlg.h"
 
+#include "engine/ServerText.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "transfer/TransferAnimation.h"
@@ -98,8 +99,7 @@ CFTPTransferDlg::~CFTPTransferDlg()
 
 QString CFTPTransferDlg::RemoteDisplay() const
 {
-    return m_strRemoteDisplay.isEmpty() ? TransferText::ServerText(m_strRemotePath)
-                                        : m_strRemoteDisplay;
+    return m_strRemoteDisplay.isEmpty() ? ServerText::Decode(m_strRemotePath) : m_strRemoteDisplay;
 }
 
 void CFTPTransferDlg::showEvent(QShowEvent* event)
@@ -169,19 +169,20 @@ void CFTPTransferDlg::OnCancel()
     m_stcStatus->setText(TransferText::StatusText(IDS_STATUS_CANCELLING, {}));
 }
 
-void CFTPTransferDlg::OnTransferDone(bool bFailed, const QString& strError)
+void CFTPTransferDlg::OnTransferDone(const TransferFailure& failure)
 {
     m_bFinished = true;
     m_ctlAnimate->Stop();
-    m_strError = strError;
+    m_strError = TransferText::ErrorText(failure);
     if (m_engine.IsAborted()) {
         done(QDialog::Rejected);
         return;
     }
-    if (bFailed) {
-        if (!strError.isEmpty()) {
+    if (failure.Failed()) {
+        // A declined replacement has nothing to say.
+        if (!m_strError.isEmpty()) {
             QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
-                            strError, QMessageBox::Ok, this);
+                            m_strError, QMessageBox::Ok, this);
             box.setObjectName(QStringLiteral("transferFailureBox"));
             box.exec();
         }
@@ -212,8 +213,8 @@ bool CFTPTransferDlg::OnAskUploadDirectly(const QByteArray& strTempPath,
     // The temporary name is the target's and an ASCII tail: shown as the target is shown.
     const QString temp =
         strTempPath.startsWith(m_strRemotePath)
-            ? RemoteDisplay() + TransferText::ServerText(strTempPath.mid(m_strRemotePath.size()))
-            : TransferText::ServerText(strTempPath);
+            ? RemoteDisplay() + ServerText::Decode(strTempPath.mid(m_strRemotePath.size()))
+            : ServerText::Decode(strTempPath);
     QMessageBox box(
         QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
         StringTable::Text(IDS_ASK_UPLOAD_DIRECTLY).arg(RemoteDisplay(), temp, strServerReply),
@@ -231,9 +232,9 @@ template <class F> void CFTPTransferDlg::OnUiThread(F&& fn)
         QMetaObject::invokeMethod(this, std::forward<F>(fn), Qt::BlockingQueuedConnection);
 }
 
-void CFTPTransferDlg::SetStatusText(int nStringId, const QString& strText)
+void CFTPTransferDlg::SetStatus(TransferStatus eStatus, const QString& strText)
 {
-    const QString text = TransferText::StatusText(nStringId, strText);
+    const QString text = TransferText::StatusText(eStatus, strText);
     OnUiThread([this, &text] { m_stcStatus->setText(text); });
 }
 
@@ -278,19 +279,19 @@ bool CFTPTransferDlg::AskUploadDirectly(const QByteArray& strTempPath,
     return bAnswer;
 }
 
-void CFTPTransferDlg::TransferDone(bool bFailed, const QString& strError)
+void CFTPTransferDlg::TransferDone(const TransferFailure& failure)
 {
     m_bWorkerEnded.store(true);
     // Queued, not waited for: the window may end and join the worker in it.
     QMetaObject::invokeMethod(
         this,
-        [this, bFailed, strError] {
+        [this, failure] {
             if (m_bClosing.load()) {
                 if (m_pClosingLoop)
                     m_pClosingLoop->quit();
                 return;
             }
-            OnTransferDone(bFailed, strError);
+            OnTransferDone(failure);
         },
         Qt::QueuedConnection);
 }

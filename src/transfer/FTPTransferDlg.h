@@ -1,8 +1,8 @@
 #pragma once
 
 #include "controls/DialogTemplate.h"
-#include "transfer/TransferDisplay.h"
-#include "transfer/TransferEngine.h"
+#include "engine/TransferDisplay.h"
+#include "engine/TransferEngine.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -54,14 +54,14 @@ public:
     bool IsAborted() const { return m_engine.IsAborted(); }
 
     // CTransferDisplay, called by the worker; each waits until the window has done it.
-    void SetStatusText(int nStringId, const QString& strText) override;
+    void SetStatus(TransferStatus eStatus, const QString& strText) override;
     void StartAnimation() override;
     void ShowPercent(int nPercent) override;
     void ShowSpeed(double dBytesPerMs) override;
     void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) override;
     bool AskReplace(Replace eWhich) override;
     bool AskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply) override;
-    void TransferDone(bool bFailed, const QString& strError) override;
+    void TransferDone(const TransferFailure& failure) override;
 
 public Q_SLOTS:
     // The cancel command: Cancel button, Escape.
@@ -74,7 +74,7 @@ protected:
 private:
     void OnInitDialog();
     void OnCancel();
-    void OnTransferDone(bool bFailed, const QString& strError);
+    void OnTransferDone(const TransferFailure& failure);
     bool OnAskReplace(Replace eWhich);
     bool OnAskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply);
     QString RemoteDisplay() const;

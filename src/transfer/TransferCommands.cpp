@@ -1,7 +1,7 @@
 #include "transfer/TransferCommands.h"
 
+#include "engine/ServerText.h"
 #include "transfer/FTPTransferDlg.h"
-#include "transfer/TransferText.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -95,7 +95,7 @@ CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const Tran
         fnEncodeName ? fnEncodeName(fileName) : std::optional(fileName.toUtf8());
     if (!name)
         return Result::NoTransfer;
-    const QString display = TransferText::ServerText(folder) + fileName;
+    const QString display = ServerText::Decode(folder) + fileName;
     if (RunTransfer(pParent, login, false, folder + *name, display, localPath) != QDialog::Accepted)
         return Result::NotCompleted;
     ShowSuccess(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "檔案上傳完成！")));
@@ -120,7 +120,7 @@ CTransferCommands::Download(QWidget* pParent, const std::function<TransferLogin(
     const QString localPath = dialog.selectedFiles().first();
     const TransferLogin login = fnReadLogin ? fnReadLogin() : TransferLogin();
     const QByteArray folder = RemoteFolder(strRemoteDir);
-    const QString display = TransferText::ServerText(folder) + strDisplayName;
+    const QString display = ServerText::Decode(folder) + strDisplayName;
     if (RunTransfer(pParent, login, true, folder + strName, display, localPath) !=
         QDialog::Accepted)
         return Result::NotCompleted;

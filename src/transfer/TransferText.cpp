@@ -1,8 +1,7 @@
 #include "transfer/TransferText.h"
 
+#include "engine/ServerText.h"
 #include "res/StringTable.h"
-
-#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -27,14 +26,85 @@ QString StatusText(int nStringId, const QString& strText)
     return text.contains(QLatin1String("%1")) ? text.arg(strText) : text;
 }
 
-QString ServerText(const QByteArray& bytes)
+QString StatusText(TransferStatus eStatus, const QString& strText)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder big5("Big5");
-    return big5.isValid() ? QString(big5(bytes)) : QString::fromLatin1(bytes);
+    return StatusText(StatusStringId(eStatus), strText);
+}
+
+int StatusStringId(TransferStatus eStatus)
+{
+    switch (eStatus) {
+    case TransferStatus::Resolving:
+        return IDS_STATUS_RESOLVING;
+    case TransferStatus::Resolved:
+        return IDS_STATUS_RESOLVED;
+    case TransferStatus::Connecting:
+        return IDS_STATUS_CONNECTING;
+    case TransferStatus::Connected:
+        return IDS_STATUS_CONNECTED;
+    case TransferStatus::FileInfo:
+        return IDS_STATUS_FILE_INFO;
+    case TransferStatus::Downloading:
+        return IDS_STATUS_DOWNLOADING;
+    case TransferStatus::Uploading:
+        return IDS_STATUS_UPLOADING;
+    }
+    return 0;
+}
+
+int ErrorStringId(TransferError eError)
+{
+    switch (eError) {
+    case TransferError::None:
+    case TransferError::Declined:
+        return 0;
+    case TransferError::Session:
+        return IDS_ERR_SESSION;
+    case TransferError::Thread:
+        return IDS_ERR_THREAD;
+    case TransferError::Connect:
+        return IDS_ERR_CONNECT;
+    case TransferError::OpenUpload:
+        return IDS_ERR_OPEN_UPLOAD;
+    case TransferError::OpenDownload:
+        return IDS_ERR_OPEN_DOWNLOAD;
+    case TransferError::Seek:
+        return IDS_ERR_SEEK;
+    case TransferError::OpenRemote:
+        return IDS_ERR_OPEN_REMOTE;
+    case TransferError::LocalData:
+    case TransferError::Download:
+        return IDS_ERR_TRANSFER;
+    case TransferError::Upload:
+        return IDS_ERR_UPLOAD;
+    case TransferError::RestartRefused:
+        return IDS_ERR_RESTART_REPLY;
+    case TransferError::RestartFailed:
+        return IDS_ERR_RESTART_SEND;
+    case TransferError::DataPeer:
+        return IDS_ERR_DATA_PEER;
+    case TransferError::RenameAfterDelete:
+        return IDS_ERR_RENAME_AFTER_DELETE;
+    }
+    return 0;
+}
+
+QString ErrorText(const TransferFailure& failure)
+{
+    const int nStringId = ErrorStringId(failure.eError);
+    if (nStringId == 0)
+        return {};
+    const QString text = StringTable::Text(nStringId);
+    switch (failure.eError) {
+    case TransferError::DataPeer:
+        return text.arg(failure.strDetail, failure.strServerAddress);
+    case TransferError::RenameAfterDelete:
+        // The new file is whole under the temporary name: the message says where.
+        return text.arg(ServerText::Decode(failure.strRemotePath),
+                        ServerText::Decode(failure.strTempPath), u'\n' + failure.strDetail);
+    default:
+        return text.arg(failure.strDetail);
+    }
 }
 
 QString SpeedText(double dBytesPerMs)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "engine/TransferDisplay.h"
+#include "engine/TransferFailure.h"
+
 #include <QString>
 
-// The texts of the transfer's speed and time-left lines.
+// The texts a transfer shows: its status line, its failure message, and its speed and
+// time-left lines, all from the string table.
 namespace TransferText {
 
 // A speed in bytes per millisecond: below 1.0 as bytes per second (r x 1024, no decimals),
@@ -17,9 +21,15 @@ QString TimeLeftText(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize);
 
 // A status line: the string-table text, with %1 replaced where it has one.
 QString StatusText(int nStringId, const QString& strText);
+QString StatusText(TransferStatus eStatus, const QString& strText);
+// The string-table text a status is shown with.
+int StatusStringId(TransferStatus eStatus);
 
-// The server's bytes as text: UTF-8 when they are valid UTF-8, Big5 otherwise.
-QString ServerText(const QByteArray& bytes);
+// The message a failure is shown with: the string-table text of its kind, filled with its
+// details. Empty when there is nothing to show (TransferError::None and Declined).
+QString ErrorText(const TransferFailure& failure);
+// The string-table text of a failure's kind; 0 for None and Declined.
+int ErrorStringId(TransferError eError);
 
 // printf's "%0.<n>f" without the C locale's decimal separator.
 QString Fixed(double dValue, int nDecimals);

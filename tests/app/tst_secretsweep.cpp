@@ -10,11 +10,11 @@
 #include "TestFiles.h"
 #include "TransferAnswers.h"
 #include "app/ConsoleApp.h"
-#include "app/Keyring.h"
-#include "app/SettingsStore.h"
 #include "console/ConsoleDlg.h"
 #include "controls/ColorListBox.h"
 #include "res/ControlIds.h"
+#include "settings/Keyring.h"
+#include "settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QDir>

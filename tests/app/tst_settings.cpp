@@ -1,8 +1,8 @@
 #include "app/ConsoleApp.h"
-#include "app/Keyring.h"
-#include "app/SettingsStore.h"
 #include "console/ConsoleDlg.h"
 #include "res/ControlIds.h"
+#include "settings/Keyring.h"
+#include "settings/SettingsStore.h"
 
 #include <QFile>
 #include <QLineEdit>

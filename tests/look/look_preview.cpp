@@ -3,8 +3,8 @@
 // resting, connected, hot and pressed states.
 //
 //     coppice_look_preview OUT_DIR
-#include "app/Artwork.h"
 #include "console/ConsoleTemplate.h"
+#include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
 #include "controls/DialogTemplate.h"
 #include "controls/LinkLabel.h"

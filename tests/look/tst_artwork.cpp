@@ -1,4 +1,4 @@
-#include "app/Artwork.h"
+#include "controls/Artwork.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "LookFixture.h"
-#include "app/Artwork.h"
+#include "controls/Artwork.h"
 #include "controls/SkinHeaderCtrl.h"
 #include "controls/SkinItemDelegate.h"
 

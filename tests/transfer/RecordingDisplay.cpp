@@ -1,9 +1,12 @@
 #include "RecordingDisplay.h"
 
+#include "transfer/TransferText.h"
+
 #include <chrono>
 
-void RecordingDisplay::SetStatusText(int nStringId, const QString& strText)
+void RecordingDisplay::SetStatus(TransferStatus eStatus, const QString& strText)
 {
+    const int nStringId = TransferText::StatusStringId(eStatus);
     {
         std::lock_guard lock(m_mutex);
         m_listStatus.append({nStringId, strText});
@@ -51,12 +54,12 @@ bool RecordingDisplay::AskUploadDirectly(const QByteArray& strTempPath,
     return m_bAnswerDirect;
 }
 
-void RecordingDisplay::TransferDone(bool bFailed, const QString& strError)
+void RecordingDisplay::TransferDone(const TransferFailure& failure)
 {
     std::lock_guard lock(m_mutex);
     ++m_nDone;
-    m_bFailed = bFailed;
-    m_strError = strError;
+    m_bFailed = failure.Failed();
+    m_strError = TransferText::ErrorText(failure);
     m_cv.notify_all();
 }
 

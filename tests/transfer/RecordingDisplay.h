@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/TransferDisplay.h"
+#include "engine/TransferDisplay.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,18 +12,19 @@
 #include <mutex>
 
 // Records what a transfer shows, from the worker thread, for the test thread to check. Hooks
-// run on the worker thread, inside the call, like a window's blocking update does.
+// run on the worker thread, inside the call, like a window's blocking update does. Statuses
+// and failures are recorded as the progress dialog words them: string-table ids and texts.
 class RecordingDisplay : public CTransferDisplay
 {
 public:
-    void SetStatusText(int nStringId, const QString& strText) override;
+    void SetStatus(TransferStatus eStatus, const QString& strText) override;
     void StartAnimation() override;
     void ShowPercent(int nPercent) override;
     void ShowSpeed(double dBytesPerMs) override;
     void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) override;
     bool AskReplace(Replace eWhich) override;
     bool AskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply) override;
-    void TransferDone(bool bFailed, const QString& strError) override;
+    void TransferDone(const TransferFailure& failure) override;
 
     // Waits for TransferDone; false after ms without it.
     bool WaitDone(int ms);

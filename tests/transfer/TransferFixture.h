@@ -2,7 +2,7 @@
 
 #include "RecordingDisplay.h"
 #include "TestFiles.h"
-#include "transfer/TransferEngine.h"
+#include "engine/TransferEngine.h"
 
 #include <QByteArray>
 #include <QString>

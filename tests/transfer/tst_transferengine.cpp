@@ -3,8 +3,9 @@
 #include "RecordingDisplay.h"
 #include "RecordingProxy.h"
 #include "TransferFixture.h"
+#include "engine/TransferEngine.h"
 #include "res/StringTable.h"
-#include "transfer/TransferEngine.h"
+#include "transfer/TransferText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -200,7 +201,8 @@ void TestTransferEngine::missingRemoteFile()
     const QString error = display.Error();
     QVERIFY2(error.startsWith(Prefix(IDS_ERR_OPEN_REMOTE) + QStringLiteral("\n550 ")),
              qPrintable(error));
-    QCOMPARE(engine.Error(), error);
+    QCOMPARE(engine.Failure().eError, TransferError::OpenRemote);
+    QCOMPARE(TransferText::ErrorText(engine.Failure()), error);
     QCOMPARE(ReadFile(localPath), QByteArray("precious"));
     QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("keep.txt")});
     QVERIFY(!display.StatusIds().contains(IDS_STATUS_DOWNLOADING));

@@ -1,7 +1,7 @@
-// The pure rules of a transfer: speed, size and time-left texts, progress measurement and the
-// URL a remote path becomes.
-#include "transfer/FtpUrl.h"
-#include "transfer/ProgressMeter.h"
+// The pure rules of a transfer: speed, size, time-left, status and failure texts, progress
+// measurement and the URL a remote path becomes.
+#include "engine/FtpUrl.h"
+#include "engine/ProgressMeter.h"
 #include "transfer/TransferText.h"
 
 #include <QTest>
@@ -19,6 +19,10 @@ private Q_SLOTS:
     void size();
     void timeLeft_data();
     void timeLeft();
+    void statusText_data();
+    void statusText();
+    void errorText_data();
+    void errorText();
     void meter_data();
     void meter();
     void url_data();
@@ -99,6 +103,110 @@ void TestTransferRules::timeLeft()
     QFETCH(qint64, total);
     QFETCH(QString, text);
     QCOMPARE(TransferText::TimeLeftText(seconds, done, total), text);
+}
+
+void TestTransferRules::statusText_data()
+{
+    QTest::addColumn<TransferStatus>("status");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("resolving") << TransferStatus::Resolving << QStringLiteral("ftp.example.com")
+                               << QStringLiteral("解析名稱： ftp.example.com");
+    QTest::newRow("resolved") << TransferStatus::Resolved << QStringLiteral("192.0.2.7")
+                              << QStringLiteral("名稱解析為： 192.0.2.7");
+    QTest::newRow("connecting") << TransferStatus::Connecting << QStringLiteral("192.0.2.7")
+                                << QStringLiteral("正在連線到 192.0.2.7");
+    QTest::newRow("connected") << TransferStatus::Connected << QStringLiteral("192.0.2.7")
+                               << QStringLiteral("連線到 192.0.2.7");
+    // The steps without a detail ignore one.
+    QTest::newRow("file info") << TransferStatus::FileInfo << QStringLiteral("x")
+                               << QStringLiteral("取得檔案資訊");
+    QTest::newRow("downloading") << TransferStatus::Downloading << QString()
+                                 << QStringLiteral("正在下載檔案");
+    QTest::newRow("uploading") << TransferStatus::Uploading << QString()
+                               << QStringLiteral("檔案上傳中");
+}
+
+void TestTransferRules::statusText()
+{
+    QFETCH(TransferStatus, status);
+    QFETCH(QString, detail);
+    QFETCH(QString, text);
+    QCOMPARE(TransferText::StatusText(status, detail), text);
+}
+
+void TestTransferRules::errorText_data()
+{
+    QTest::addColumn<TransferFailure>("failure");
+    QTest::addColumn<QString>("text");
+    const auto failure = [](TransferError eError, const QString& strDetail) {
+        TransferFailure result;
+        result.eError = eError;
+        result.strDetail = strDetail;
+        return result;
+    };
+    const QString curl = QStringLiteral("Couldn't connect to server (7)");
+    const QString reply = QStringLiteral("\n550 No such file.");
+    QTest::newRow("none") << failure(TransferError::None, curl) << QString();
+    QTest::newRow("declined") << failure(TransferError::Declined, curl) << QString();
+    QTest::newRow("session") << failure(TransferError::Session, curl)
+                             << QStringLiteral("檔案下載錯誤：") + curl;
+    QTest::newRow("thread") << failure(TransferError::Thread, curl)
+                            << QStringLiteral("無法建立執行緒 ") + curl;
+    QTest::newRow("connect, the server's reply")
+        << failure(TransferError::Connect, QStringLiteral("\n530 Login incorrect."))
+        << QStringLiteral("連線至伺服器發生錯誤：\n530 Login incorrect.");
+    QTest::newRow("connect, libcurl's text")
+        << failure(TransferError::Connect, curl) << QStringLiteral("連線至伺服器發生錯誤：") + curl;
+    QTest::newRow("open upload") << failure(TransferError::OpenUpload,
+                                            QStringLiteral("No such file or directory (2)"))
+                                 << QStringLiteral(
+                                        "開啟上傳檔案錯誤 No such file or directory (2)");
+    QTest::newRow("open download")
+        << failure(TransferError::OpenDownload, QStringLiteral("Permission denied (13)"))
+        << QStringLiteral("開啟下載檔案錯誤 Permission denied (13)");
+    QTest::newRow("seek") << failure(TransferError::Seek, QStringLiteral("Invalid argument (22)"))
+                          << QStringLiteral("無法計算檔案終點 Invalid argument (22)");
+    QTest::newRow("open remote") << failure(TransferError::OpenRemote, reply)
+                                 << QStringLiteral("檔案開啟錯誤：") + reply;
+    QTest::newRow("local data") << failure(TransferError::LocalData,
+                                           QStringLiteral("No space left on device (28)"))
+                                << QStringLiteral("檔案下載錯誤：No space left on device (28)");
+    QTest::newRow("download") << failure(TransferError::Download, reply)
+                              << QStringLiteral("檔案下載錯誤：") + reply;
+    QTest::newRow("upload") << failure(TransferError::Upload, reply)
+                            << QStringLiteral("檔案上傳錯誤 ") + reply;
+    QTest::newRow("restart refused")
+        << failure(TransferError::RestartRefused, QStringLiteral("502 REST not implemented."))
+        << QStringLiteral("伺服器回應不支援續傳 502 REST not implemented.");
+    QTest::newRow("restart failed")
+        << failure(TransferError::RestartFailed, QStringLiteral("Bad download resume (36)"))
+        << QStringLiteral("續傳錯誤 Bad download resume (36)");
+
+    TransferFailure peer = failure(TransferError::DataPeer, QStringLiteral("192.0.2.9"));
+    peer.strServerAddress = QStringLiteral("127.0.0.1");
+    QTest::newRow("data peer")
+        << peer
+        << QStringLiteral("資料連線來自 192.0.2.9，不是伺服器 127.0.0.1，已拒絕；檔案沒有傳遞。");
+
+    TransferFailure rename =
+        failure(TransferError::RenameAfterDelete, QStringLiteral("553 Rename refused."));
+    rename.strRemotePath = QByteArray("/pub/報告.txt");
+    rename.strTempPath = QByteArray("/pub/報告.txt.coppice-00000000000000ff.part");
+    QTest::newRow("rename after delete")
+        << rename
+        << QStringLiteral("伺服器拒絕將暫存檔 '/pub/報告.txt.coppice-00000000000000ff.part' 改名為 "
+                          "'/pub/報告.txt'，而原有的 '/pub/報告.txt' 已被刪除。新檔案完整保存在 "
+                          "'/pub/報告.txt.coppice-00000000000000ff.part'。\n553 Rename refused.");
+}
+
+void TestTransferRules::errorText()
+{
+    QFETCH(TransferFailure, failure);
+    QFETCH(QString, text);
+    QCOMPARE(TransferText::ErrorText(failure), text);
+    // Only the kinds that show nothing have no string-table text.
+    QCOMPARE(TransferText::ErrorStringId(failure.eError) == 0, text.isEmpty());
 }
 
 void TestTransferRules::meter_data()

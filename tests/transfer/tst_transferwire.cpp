@@ -7,8 +7,8 @@
 #include "RecordingDisplay.h"
 #include "ScriptedFtpServer.h"
 #include "TransferFixture.h"
+#include "engine/TransferEngine.h"
 #include "res/StringTable.h"
-#include "transfer/TransferEngine.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -5,8 +5,8 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Settings go to a
 // private test location, so the user's own stay untouched.
 #include "DemoServer.h"
-#include "app/AboutDlg.h"
 #include "app/ConsoleApp.h"
+#include "console/AboutDlg.h"
 #include "console/ConsoleDlg.h"
 #include "console/FolderModel.h"
 #include "controls/SkinListCtrl.h"

@@ -1,4 +1,4 @@
-#include "transfer/LocalFile.h"
+#include "engine/LocalFile.h"
 
 #include <cerrno>
 

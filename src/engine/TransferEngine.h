@@ -1,8 +1,8 @@
 #pragma once
 
-#include "transfer/LocalFile.h"
-#include "transfer/ProgressMeter.h"
-#include "transfer/TransferDisplay.h"
+#include "engine/LocalFile.h"
+#include "engine/ProgressMeter.h"
+#include "engine/TransferDisplay.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -67,8 +67,8 @@ public:
     // Waits for the worker to end. Call it after TransferDone, or after Cancel().
     void Wait();
 
-    // The failure message of the last run; set before TransferDone.
-    QString Error() const { return m_strError; }
+    // How the last run failed, if it did; set before TransferDone.
+    TransferFailure Failure() const { return m_failure; }
 
     // The temporary name an upload to strRemotePath is stored under: the target's own bytes,
     // then ".coppice-", 16 hexadecimal digits of nRandom and ".part", in the same folder.
@@ -83,7 +83,7 @@ private:
             Cancelled,
             Failed
         } eKind;
-        QString strError;
+        TransferFailure failure;
     };
     using Step = std::optional<Outcome>; // nullopt: go on
 
@@ -111,9 +111,10 @@ private:
     int Command(CCurlSession& session, const QByteArray& strCommand, bool bCleanUp = false);
     void RemoveTemp(CCurlSession& session, const QByteArray& strTempName);
 
-    static Outcome Fail(int nStringId, const QString& strDetail);
+    static Outcome Fail(TransferError eError, const QString& strDetail);
+    static Outcome Declined() { return Fail(TransferError::Declined, {}); }
     static Outcome Cancelled() { return {Outcome::Cancelled, {}}; }
-    void Status(int nStringId, const QString& strText = {});
+    void Status(TransferStatus eStatus, const QString& strText = {});
     void SetWakeTargets(CCurlSession* pSession, CHostResolver* pResolver);
     void OnRemoteOpened();
     // Waits, unless cancelled, until nBytes are due at the rate limit since the data started.
@@ -128,7 +129,7 @@ private:
                                 curl_off_t nUlTotal, curl_off_t nUlNow);
 
     std::atomic<bool> m_bAbort{false};
-    QString m_strError;
+    TransferFailure m_failure;
     std::thread m_worker;
     bool m_bStarted = false;
     CTransferDisplay* m_pDisplay = nullptr;

@@ -1,10 +1,8 @@
 // The upload side of CTransferEngine: the temporary name, the rename over the target once the
 // server has confirmed the whole file, and the clean-up after a cancel or a failure.
-#include "res/StringTable.h"
-#include "transfer/CurlSession.h"
-#include "transfer/FtpUrl.h"
-#include "transfer/TransferEngine.h"
-#include "transfer/TransferText.h"
+#include "engine/CurlSession.h"
+#include "engine/FtpUrl.h"
+#include "engine/TransferEngine.h"
 
 #include <QRandomGenerator>
 
@@ -66,12 +64,13 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
     case Rename::Cancelled:
         RemoveTemp(session, tempName);
         return Cancelled();
-    case Rename::TargetDeleted:
+    case Rename::TargetDeleted: {
         // The new file is whole under the temporary name: it stays there.
-        return {Outcome::Failed,
-                StringTable::Text(IDS_ERR_RENAME_AFTER_DELETE)
-                    .arg(TransferText::ServerText(m_strRemotePath),
-                         TransferText::ServerText(tempPath), u'\n' + m_strRenameReply)};
+        Outcome failed = Fail(TransferError::RenameAfterDelete, m_strRenameReply);
+        failed.failure.strRemotePath = m_strRemotePath;
+        failed.failure.strTempPath = tempPath;
+        return failed;
+    }
     case Rename::Refused:
         break;
     }
@@ -81,10 +80,10 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
     if (m_bAbort.load())
         return Cancelled();
     if (!bDirect)
-        return {Outcome::Failed, {}};
+        return Declined();
     // The old way, straight onto the target: the user has been told what a cancel leaves.
     if (!m_local.Seek(0))
-        return Fail(IDS_ERR_SEEK, m_local.ErrorText());
+        return Fail(TransferError::Seek, m_local.ErrorText());
     m_bRemoteOpen = false;
     return Move(session, nSize, m_strRemotePath);
 }

@@ -1,4 +1,4 @@
-#include "transfer/HostResolver.h"
+#include "engine/HostResolver.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "transfer/FtpUrl.h"
+#include "engine/FtpUrl.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -1,10 +1,9 @@
 // The libcurl side of CTransferEngine: options, the connection, the size request, the data
 // request and the callbacks that feed the local file and the display.
-#include "res/StringTable.h"
-#include "transfer/CurlSession.h"
-#include "transfer/FtpUrl.h"
-#include "transfer/HostResolver.h"
-#include "transfer/TransferEngine.h"
+#include "engine/CurlSession.h"
+#include "engine/FtpUrl.h"
+#include "engine/HostResolver.h"
+#include "engine/TransferEngine.h"
 
 #include <QHostAddress>
 
@@ -88,20 +87,20 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
     const auto deadline = CCurlSession::Clock::now() + milliseconds(m_dwConnectTimeout);
     // libcurl sends them as they are: a line end would start a command of its own.
     if (!IsSendable(m_strUserName) || !IsSendable(m_strPassword))
-        return Fail(IDS_ERR_CONNECT,
+        return Fail(TransferError::Connect,
                     CCurlSession::CurlText(CURLE_LOGIN_DENIED,
                                            "account name or password holds a line end"));
     const QByteArray urlHost = FtpUrl::UrlHost(m_strHost);
     if (urlHost.isEmpty())
-        return Fail(IDS_ERR_CONNECT, CCurlSession::CurlText(CURLE_URL_MALFORMAT));
+        return Fail(TransferError::Connect, CCurlSession::CurlText(CURLE_URL_MALFORMAT));
     QString host = m_strHost.trimmed();
     if (host.startsWith(u'[') && host.endsWith(u']'))
         host = host.mid(1, host.size() - 2);
 
-    Status(IDS_STATUS_RESOLVING, host);
+    Status(TransferStatus::Resolving, host);
     CHostResolver resolver;
     if (!resolver.Start(host))
-        return Fail(IDS_ERR_THREAD, CCurlSession::CurlText(CURLE_FAILED_INIT));
+        return Fail(TransferError::Thread, CCurlSession::CurlText(CURLE_FAILED_INIT));
     SetWakeTargets(&session, &resolver);
     if (m_bAbort.load())
         resolver.Cancel();
@@ -111,18 +110,18 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
     case CHostResolver::Wait::Cancelled:
         return Cancelled();
     case CHostResolver::Wait::TimedOut:
-        return Fail(IDS_ERR_CONNECT, CCurlSession::CurlText(CURLE_OPERATION_TIMEDOUT));
+        return Fail(TransferError::Connect, CCurlSession::CurlText(CURLE_OPERATION_TIMEDOUT));
     case CHostResolver::Wait::Failed:
         // A proxy may know names that this machine cannot look up.
         if (!m_bPreconfigProxy && !m_bNamedProxy) {
             const QByteArray text = "Could not resolve host: " + urlHost;
-            return Fail(IDS_ERR_CONNECT,
+            return Fail(TransferError::Connect,
                         CCurlSession::CurlText(CURLE_COULDNT_RESOLVE_HOST, text.constData()));
         }
         break;
     case CHostResolver::Wait::Resolved: {
         const QList<QHostAddress> addresses = resolver.Addresses();
-        Status(IDS_STATUS_RESOLVED, addresses.first().toString());
+        Status(TransferStatus::Resolved, addresses.first().toString());
         if (QHostAddress(host).isNull()) {
             // libcurl connects to the addresses found here instead of looking the name up again.
             QByteArray entry = urlHost + ':' + QByteArray::number(m_nPort) + ':';
@@ -145,7 +144,7 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
     curl_easy_setopt(pEasy, CURLOPT_URL, FtpUrl::Build(m_strHost, m_nPort, {}).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
     session.m_fnConnecting = [this](const QString& address) {
-        Status(IDS_STATUS_CONNECTING, address);
+        Status(TransferStatus::Connecting, address);
     };
     const CCurlSession::Result result = session.Perform(deadline);
     session.m_fnConnecting = nullptr;
@@ -153,10 +152,10 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
     if (result.bCancelled)
         return Cancelled();
     if (result.eCode != CURLE_OK)
-        return Fail(IDS_ERR_CONNECT, session.FailureDetail(result));
+        return Fail(TransferError::Connect, session.FailureDetail(result));
     char* szAddress = nullptr;
     curl_easy_getinfo(pEasy, CURLINFO_PRIMARY_IP, &szAddress);
-    Status(IDS_STATUS_CONNECTED, QString::fromLatin1(szAddress ? szAddress : ""));
+    Status(TransferStatus::Connected, QString::fromLatin1(szAddress ? szAddress : ""));
     return std::nullopt;
 }
 
@@ -208,17 +207,20 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
     if (result.eCode == CURLE_OK)
         return {Outcome::Completed, {}};
     if (m_bLocalFailed)
-        return Fail(IDS_ERR_TRANSFER, m_local.ErrorText());
-    if (!session.RefusedDataPeer().isEmpty())
-        return {Outcome::Failed, StringTable::Text(IDS_ERR_DATA_PEER)
-                                     .arg(session.RefusedDataPeer(), session.ControlPeer())};
+        return Fail(TransferError::LocalData, m_local.ErrorText());
+    if (!session.RefusedDataPeer().isEmpty()) {
+        Outcome outcome = Fail(TransferError::DataPeer, session.RefusedDataPeer());
+        outcome.failure.strServerAddress = session.ControlPeer();
+        return outcome;
+    }
     if (result.eCode == CURLE_FTP_COULDNT_USE_REST)
-        return Fail(IDS_ERR_RESTART_REPLY, session.LastReplyText());
+        return Fail(TransferError::RestartRefused, session.LastReplyText());
     if (result.eCode == CURLE_BAD_DOWNLOAD_RESUME)
-        return Fail(IDS_ERR_RESTART_SEND, result.strCurlText);
+        return Fail(TransferError::RestartFailed, result.strCurlText);
     if (!m_bRemoteOpen)
-        return Fail(IDS_ERR_OPEN_REMOTE, session.FailureDetail(result));
-    return Fail(m_bDownload ? IDS_ERR_TRANSFER : IDS_ERR_UPLOAD, session.FailureDetail(result));
+        return Fail(TransferError::OpenRemote, session.FailureDetail(result));
+    return Fail(m_bDownload ? TransferError::Download : TransferError::Upload,
+                session.FailureDetail(result));
 }
 
 void CTransferEngine::OnRemoteOpened()
@@ -228,7 +230,7 @@ void CTransferEngine::OnRemoteOpened()
     m_bRemoteOpen = true;
     if (m_bAbort.load())
         return; // the progress callback ends the request
-    Status(m_bDownload ? IDS_STATUS_DOWNLOADING : IDS_STATUS_UPLOADING);
+    Status(m_bDownload ? TransferStatus::Downloading : TransferStatus::Uploading);
     m_nDataStartMs = m_clock.elapsed();
     m_nPacedBytes = 0;
     m_meter.Start(m_nDataStartMs, m_nTotalSize, qint64(m_dwResumeOffset));

@@ -1,7 +1,21 @@
 #pragma once
 
+#include "engine/TransferFailure.h"
+
 #include <QByteArray>
 #include <QString>
+
+// The step a transfer has reached, for its status line.
+enum class TransferStatus
+{
+    Resolving,  // with the host name
+    Resolved,   // with the first address found
+    Connecting, // with the address a socket is opened to
+    Connected,  // with the server's address
+    FileInfo,   // asking for the file's size
+    Downloading,
+    Uploading,
+};
 
 // What a running transfer shows and asks. The engine calls these on its worker thread; each
 // call must have taken effect when it returns (a window carries it out on its own thread and
@@ -17,8 +31,8 @@ public:
 
     virtual ~CTransferDisplay() = default;
 
-    // A string-table text, with %1 replaced by strText.
-    virtual void SetStatusText(int nStringId, const QString& strText) = 0;
+    // The step reached, with its detail where it has one (see TransferStatus).
+    virtual void SetStatus(TransferStatus eStatus, const QString& strText) = 0;
     virtual void StartAnimation() = 0;
     virtual void ShowPercent(int nPercent) = 0;
     virtual void ShowSpeed(double dBytesPerMs) = 0;
@@ -34,7 +48,6 @@ public:
         Q_UNUSED(strServerReply);
         return false;
     }
-    // bFailed with strError empty: the user declined to replace a file. Not failed: completed,
-    // or stopped because the user cancelled.
-    virtual void TransferDone(bool bFailed, const QString& strError) = 0;
+    // Not failed (TransferError::None): completed, or stopped because the user cancelled.
+    virtual void TransferDone(const TransferFailure& failure) = 0;
 };

@@ -1,6 +1,6 @@
-#include "app/AboutDlg.h"
+#include "console/AboutDlg.h"
 
-#include "app/Artwork.h"
+#include "controls/Artwork.h"
 #include "res/ControlIds.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "transfer/CurlSession.h"
+#include "engine/CurlSession.h"
 
-#include "transfer/TransferText.h"
+#include "engine/ServerText.h"
 
 #include <QHostAddress>
 
@@ -163,7 +163,7 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
 
 QString CCurlSession::LastReplyText() const
 {
-    return TransferText::ServerText(m_strLastReply);
+    return ServerText::Decode(m_strLastReply);
 }
 
 QString CCurlSession::FailureDetail(const Result& result) const

@@ -1,8 +1,7 @@
-#include "transfer/TransferEngine.h"
+#include "engine/TransferEngine.h"
 
-#include "res/StringTable.h"
-#include "transfer/CurlSession.h"
-#include "transfer/HostResolver.h"
+#include "engine/CurlSession.h"
+#include "engine/HostResolver.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -60,14 +59,17 @@ void CTransferEngine::SetWakeTargets(CCurlSession* pSession, CHostResolver* pRes
     m_pResolver = pResolver;
 }
 
-CTransferEngine::Outcome CTransferEngine::Fail(int nStringId, const QString& strDetail)
+CTransferEngine::Outcome CTransferEngine::Fail(TransferError eError, const QString& strDetail)
 {
-    return {Outcome::Failed, StringTable::Text(nStringId).arg(strDetail)};
+    TransferFailure failure;
+    failure.eError = eError;
+    failure.strDetail = strDetail;
+    return {Outcome::Failed, failure};
 }
 
-void CTransferEngine::Status(int nStringId, const QString& strText)
+void CTransferEngine::Status(TransferStatus eStatus, const QString& strText)
 {
-    m_pDisplay->SetStatusText(nStringId, strText);
+    m_pDisplay->SetStatus(eStatus, strText);
 }
 
 void CTransferEngine::Run()
@@ -81,10 +83,10 @@ void CTransferEngine::Run()
     if (outcome.eKind == Outcome::Completed && m_bAbort.load())
         outcome = Cancelled();
     if (outcome.eKind == Outcome::Completed && m_bDownload && !m_local.Commit())
-        outcome = Fail(IDS_ERR_TRANSFER, m_local.ErrorText());
+        outcome = Fail(TransferError::LocalData, m_local.ErrorText());
     m_local.Discard();
-    m_strError = outcome.strError;
-    m_pDisplay->TransferDone(outcome.eKind == Outcome::Failed, m_strError);
+    m_failure = outcome.failure;
+    m_pDisplay->TransferDone(m_failure);
 }
 
 CTransferEngine::Outcome CTransferEngine::Transfer()
@@ -96,13 +98,13 @@ CTransferEngine::Outcome CTransferEngine::Transfer()
     CCurlSession session(m_bAbort);
     QString strError;
     if (!session.Open(strError))
-        return Fail(IDS_ERR_SESSION, strError);
+        return Fail(TransferError::Session, strError);
     SetWakeTargets(&session, nullptr);
     const auto unsetWake = qScopeGuard([this] { SetWakeTargets(nullptr, nullptr); });
     if (m_bAbort.load())
         return Cancelled();
     if (!SetCommonOptions(session, strError))
-        return Fail(IDS_ERR_SESSION, strError);
+        return Fail(TransferError::Session, strError);
     if (m_bAbort.load())
         return Cancelled();
 
@@ -112,7 +114,7 @@ CTransferEngine::Outcome CTransferEngine::Transfer()
         return Cancelled();
 
     m_pDisplay->StartAnimation();
-    Status(IDS_STATUS_FILE_INFO);
+    Status(TransferStatus::FileInfo);
     bool bCancelled = false;
     const qint64 nSize = m_bDownload ? RemoteSize(session, bCancelled) : m_local.Size();
     if (bCancelled || m_bAbort.load())
@@ -124,7 +126,7 @@ CTransferEngine::Outcome CTransferEngine::Transfer()
         if (bCancelled || m_bAbort.load())
             return Cancelled();
         if (bTargetMayExist && !m_pDisplay->AskReplace(CTransferDisplay::Replace::RemoteFile))
-            return {Outcome::Failed, {}};
+            return Declined();
     }
     if (m_bAbort.load())
         return Cancelled();
@@ -136,17 +138,17 @@ CTransferEngine::Step CTransferEngine::OpenLocal()
 {
     if (!m_bDownload) {
         if (m_local.OpenForUpload(m_strLocalPath) != CLocalFile::OpenError::None)
-            return Fail(IDS_ERR_OPEN_UPLOAD, m_local.ErrorText());
+            return Fail(TransferError::OpenUpload, m_local.ErrorText());
         return std::nullopt;
     }
     if (m_bPromptReplace && QFileInfo::exists(m_strLocalPath) &&
         !m_pDisplay->AskReplace(CTransferDisplay::Replace::LocalFile))
-        return Outcome{Outcome::Failed, {}};
+        return Declined();
     switch (m_local.OpenForDownload(m_strLocalPath, qint64(m_dwResumeOffset))) {
     case CLocalFile::OpenError::Open:
-        return Fail(IDS_ERR_OPEN_DOWNLOAD, m_local.ErrorText());
+        return Fail(TransferError::OpenDownload, m_local.ErrorText());
     case CLocalFile::OpenError::Seek:
-        return Fail(IDS_ERR_SEEK, m_local.ErrorText());
+        return Fail(TransferError::Seek, m_local.ErrorText());
     case CLocalFile::OpenError::None:
         break;
     }

@@ -1,6 +1,6 @@
-#include "app/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
-#include "app/Keyring.h"
+#include "settings/Keyring.h"
 
 #include <QCoreApplication>
 #include <QSettings>

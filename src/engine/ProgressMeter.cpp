@@ -1,4 +1,4 @@
-#include "transfer/ProgressMeter.h"
+#include "engine/ProgressMeter.h"
 
 #include <algorithm>
 
