@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ftp/ControlConnection.h"
 #include "ftp/FtpFileInfo.h"
+#include "ftp/FtpReply.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -12,13 +13,15 @@
 #include <vector>
 
 class CFtpEventSink;
-class QEventLoop;
 class QTcpServer;
 class QTcpSocket;
 
-// The FTP control-connection client. Every operation is synchronous: it sends a command and
-// waits for the reply in a nested event loop, so the window keeps painting while the client
-// uses no CPU. An operation started while another one waits is refused.
+// The FTP client. Every operation is synchronous: it sends a command and waits for the reply
+// in a nested event loop, so the window keeps painting while the client uses no CPU. An
+// operation started while another one waits is refused.
+//
+// The commands are recipes over the control connection (CControlConnection), which sends
+// lines and hands back whole replies as values.
 //
 // Commands, replies and names are bytes and go to and from the server unchanged.
 class CFtpClient : public QObject
@@ -26,12 +29,14 @@ class CFtpClient : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultTimeout = 10000;        // ms for one reply line
-    static constexpr int kDefaultOverallTimeout = 60000; // ms for a whole reply or listing
-    static constexpr qsizetype kMaxReplyLine = 65536;    // longer lines end the session
+    // In ms: one reply line; a whole reply or listing.
+    static constexpr int kDefaultTimeout = CControlConnection::kDefaultTimeout;
+    static constexpr int kDefaultOverallTimeout = CControlConnection::kDefaultOverallTimeout;
+    // A longer reply line ends the session.
+    static constexpr qsizetype kMaxReplyLine = CControlConnection::kMaxReplyLine;
     // A reply larger than this ends the session; a listing larger than this ends the listing.
-    static constexpr qsizetype kMaxReplyBytes = 8 * 1024 * 1024;
-    static constexpr qsizetype kMaxReplyLines = 100000;
+    static constexpr qsizetype kMaxReplyBytes = CControlConnection::kMaxReplyBytes;
+    static constexpr qsizetype kMaxReplyLines = CControlConnection::kMaxReplyLines;
     static constexpr qsizetype kMaxListingLine = 65536;
     static constexpr qsizetype kMaxListingEntries = 4000000;
     static constexpr qint64 kMaxListingNameBytes = qint64(512) * 1024 * 1024;
@@ -46,14 +51,14 @@ public:
     CFtpEventSink* EventSink() const { return m_pEventSink; }
     // Shown for the rare failures that the user must acknowledge; none set, nothing shown.
     void SetAlertHandler(AlertHandler handler) { m_alert = std::move(handler); }
-    void SetTimeout(int ms) { m_nTimeout = ms; }
-    int Timeout() const { return m_nTimeout; }
+    void SetTimeout(int ms) { m_pControl->SetTimeout(ms); }
+    int Timeout() const { return m_pControl->Timeout(); }
     // A whole reply must come within this time; a listing too, or at least keep up 64 KB/s.
-    void SetOverallTimeout(int ms) { m_nOverallTimeout = ms; }
+    void SetOverallTimeout(int ms) { m_pControl->SetOverallTimeout(ms); }
 
     bool IsLoggedIn() const { return m_bLoggedIn; }
     bool IsPassive() const { return m_bPassive; }
-    bool IsWaiting() const { return m_nWaitDepth > 0; }
+    bool IsWaiting() const { return m_pControl->IsWaiting(); }
     const QByteArray& Reply() const { return m_strReply; }
     const QByteArray& System() const { return m_strSystem; }
     // Listings go by MLSD: the server named MLST among its features at login.
@@ -94,26 +99,14 @@ Q_SIGNALS:
     void waitingChanged(bool waiting);
 
 private:
-    enum class SendResult
-    {
-        Sent,
-        Failed,
-        Refused
-    };
-
     bool RefuseIfBusy();
     bool CheckLoggedIn();
-    SendResult SendLine(const QByteArray& line);
-    int Command(const QByteArray& line);
-    void OnClose();
-    void EndAbortWhenIdle();
-    void OnControlDisconnected();
-    void CloseControl();
-    void EndOverlongReply(const QByteArray& reason = "Reply line too long");
-    bool ReadReplyLine(QByteArray& line, QDeadlineTimer overall);
-    void PumpWaitingMessages();
-    // Runs a nested event loop until `arm` wires a signal to quit it or the deadline passes.
-    void Wait(QDeadlineTimer deadline, const std::function<void(QEventLoop&)>& arm);
+    // The command's reply; an empty one, with Reply() untouched, when nothing was sent.
+    FtpReply Command(const QByteArray& line);
+    // The next reply, which Reply() then holds too.
+    FtpReply Receive();
+    // The session has ended: the control connection is closed and has said so.
+    void OnSessionEnded();
 
     // How a step of the recursive removal ended: done, failed with the client back in the
     // folder it started from, or failed somewhere it could not confirm.
@@ -137,8 +130,6 @@ private:
     bool UsesExtendedPassive() const;
 
     CFtpEventSink* m_pEventSink = nullptr;
-    int m_nTimeout = kDefaultTimeout;
-    int m_nOverallTimeout = kDefaultOverallTimeout;
     QByteArray m_strSystem;
     bool m_bMlsd = false;
     int m_nPasvPort = -1;
@@ -150,13 +141,7 @@ private:
     std::vector<FtpFileInfo> m_entries;
     qsizetype m_nNextEntry = 0;
 
-    QTcpSocket* m_pControl = nullptr;
+    CControlConnection* m_pControl; // owned, as a child
     QTcpServer* m_pListenSocket = nullptr;
-    bool m_bControlOpen = false;    // connected and its close not yet handled
-    bool m_bReadingControl = false; // the reader handles a close itself
-    int m_nWaitDepth = 0;
-    std::vector<QEventLoop*> m_waits; // innermost last
-    bool m_bAborted = false;          // until the aborted operation has unwound
-    bool m_bReplyBroken = false;      // the reply being read broke a bound and ended the session
     AlertHandler m_alert;
 };

@@ -89,7 +89,7 @@ void CFtpClient::CloseDataConnection()
 bool CFtpClient::UsesExtendedPassive() const
 {
     bool isV4 = false;
-    m_pControl->peerAddress().toIPv4Address(&isV4);
+    m_pControl->PeerAddress().toIPv4Address(&isV4);
     return !isV4;
 }
 
@@ -103,7 +103,7 @@ bool CFtpClient::List(const std::optional<QByteArray>& path)
         return false;
 
     const QByteArray verb = m_bMlsd ? "MLSD" : "LIST";
-    const int code = Command(path ? verb + ' ' + *path : verb);
+    const int code = Command(path ? verb + ' ' + *path : verb).m_nCode;
     if (code != 125 && code != 150)
         return false;
     if (!m_bPassive && !AcceptDataConnection()) {
@@ -114,7 +114,7 @@ bool CFtpClient::List(const std::optional<QByteArray>& path)
     if (bWhole && m_entries.empty())
         NotifyEventSink(FTP_EVENT_ERROR, "No files found");
     CloseDataConnection();
-    ReadReply(); // the transfer's closing reply; its code is not judged
+    Receive(); // the transfer's closing reply; its code is not judged
     return bWhole && !m_entries.empty();
 }
 
@@ -133,7 +133,7 @@ bool CFtpClient::PrepareDataConnection()
 
     if (!m_bPassive) {
         m_pListenSocket = new QTcpServer(this);
-        const QHostAddress local = m_pControl->localAddress();
+        const QHostAddress local = m_pControl->LocalAddress();
         connect(m_pListenSocket, &QTcpServer::newConnection, this,
                 &CFtpClient::OnDataConnectionArrived);
         if (!m_pListenSocket->listen(local, 0)) {
@@ -149,15 +149,16 @@ bool CFtpClient::PrepareDataConnection()
             command = "PORT " + local.toString().toLatin1().replace('.', ',') + ',' +
                       QByteArray::number(port / 256) + ',' + QByteArray::number(port % 256);
         }
-        return Command(command) == 200;
+        return Command(command).m_nCode == 200;
     }
 
-    if (SendLine(extended ? "EPSV" : "PASV") != SendResult::Sent)
+    if (m_pControl->SendLine(extended ? "EPSV" : "PASV") != CControlConnection::SendResult::Sent)
         return false;
-    if (ReadReply() != (extended ? 229 : 227))
+    const FtpReply reply = Receive();
+    if (reply.m_nCode != (extended ? 229 : 227))
         return false;
     const PasvReply pasv =
-        extended ? PasvReply::ParseEpsv(m_strReply) : PasvReply::ParsePasv(m_strReply);
+        extended ? PasvReply::ParseEpsv(reply.m_strText) : PasvReply::ParsePasv(reply.m_strText);
     if (!pasv.m_bValid) {
         NotifyEventSink(FTP_EVENT_ERROR, "Invalid PASV response");
         return false;
@@ -169,11 +170,11 @@ bool CFtpClient::PrepareDataConnection()
     // names: a reply must not be able to aim us at another host.
     m_pDataSocket = new QTcpSocket(this);
     const QPointer<QTcpSocket> data = m_pDataSocket;
-    const QDeadlineTimer deadline(m_nTimeout);
-    data->connectToHost(m_pControl->peerAddress(), quint16(pasv.m_nPort));
+    const QDeadlineTimer deadline(Timeout());
+    data->connectToHost(m_pControl->PeerAddress(), quint16(pasv.m_nPort));
     while (data && data == m_pDataSocket && data->state() != QAbstractSocket::ConnectedState &&
            data->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
-        Wait(deadline, [&data](QEventLoop& loop) {
+        m_pControl->Wait(deadline, [&data](QEventLoop& loop) {
             connect(data, &QTcpSocket::connected, &loop, &QEventLoop::quit);
             connect(data, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
         });
@@ -192,7 +193,7 @@ void CFtpClient::OnDataConnectionArrived()
     while (m_pListenSocket && m_pListenSocket->hasPendingConnections()) {
         QTcpSocket* socket = m_pListenSocket->nextPendingConnection();
         // Only the server may hand us listing data.
-        if (!m_pDataSocket && SamePeer(socket->peerAddress(), m_pControl->peerAddress())) {
+        if (!m_pDataSocket && SamePeer(socket->peerAddress(), m_pControl->PeerAddress())) {
             socket->setParent(this);
             m_pDataSocket = socket;
             m_pListenSocket->close();
@@ -205,10 +206,10 @@ void CFtpClient::OnDataConnectionArrived()
 
 bool CFtpClient::AcceptDataConnection()
 {
-    const QDeadlineTimer deadline(m_nTimeout);
+    const QDeadlineTimer deadline(Timeout());
     while (!m_pDataSocket && m_pListenSocket && m_bLoggedIn && !deadline.hasExpired()) {
         QTcpServer* listener = m_pListenSocket;
-        Wait(deadline, [listener](QEventLoop& loop) {
+        m_pControl->Wait(deadline, [listener](QEventLoop& loop) {
             connect(listener, &QTcpServer::newConnection, &loop, &QEventLoop::quit);
         });
     }
@@ -223,11 +224,11 @@ bool CFtpClient::ReceiveListing()
 {
     QByteArray pending;
     qint64 nameBytes = 0;
-    QDeadlineTimer idle(m_nTimeout);
+    QDeadlineTimer idle(Timeout());
     // A minute, and more for a listing that keeps coming at 64 KB/s or faster: a big folder
     // on a slow line still arrives, a server that drips it does not hold the session.
     constexpr qint64 kBytesPerMs = 64;
-    QDeadlineTimer overall(m_nOverallTimeout);
+    QDeadlineTimer overall(m_pControl->OverallTimeout());
     const QPointer<QTcpSocket> data = m_pDataSocket;
     while (data && data == m_pDataSocket) {
         if (data->bytesAvailable() > 0) {
@@ -240,7 +241,7 @@ bool CFtpClient::ReceiveListing()
                 m_entries.clear();
                 return false;
             }
-            idle = QDeadlineTimer(m_nTimeout);
+            idle = QDeadlineTimer(Timeout());
             continue;
         }
         if (data->state() != QAbstractSocket::ConnectedState) {
@@ -258,7 +259,7 @@ bool CFtpClient::ReceiveListing()
             m_entries.clear();
             return false;
         }
-        Wait(qMin(idle, overall), [&data](QEventLoop& loop) {
+        m_pControl->Wait(qMin(idle, overall), [&data](QEventLoop& loop) {
             connect(data, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
             connect(data, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
             connect(data, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
@@ -379,7 +380,7 @@ bool CFtpClient::LeaveTreeFolder(const QByteArray& parent)
 {
     if (!IsLoggedIn())
         return false;
-    const int code = Command("CDUP");
+    const int code = Command("CDUP").m_nCode;
     if (code / 100 != 2 && !ChangeDir(".."))
         return false;
     QByteArray here;
