@@ -1,5 +1,6 @@
 #include "ftp/FtpClient.h"
 
+#include "ftp/DataConnection.h"
 #include "ftp/FtpEventSink.h"
 #include "ftp/FtpText.h"
 
@@ -14,7 +15,8 @@ CFtpClient::CFtpClient(QObject* parent)
     : QObject(parent),
       m_pControl(new CControlConnection(
           [this](int kind, const QByteArray& text) { NotifyEventSink(kind, text); },
-          [this] { OnSessionEnded(); }, this))
+          [this] { OnSessionEnded(); }, this)),
+      m_pData(new CDataConnection(*m_pControl, this))
 {
     connect(m_pControl, &CControlConnection::waitingChanged, this, &CFtpClient::waitingChanged);
     ResetState();

@@ -12,16 +12,16 @@
 #include <optional>
 #include <vector>
 
+class CDataConnection;
 class CFtpEventSink;
-class QTcpServer;
-class QTcpSocket;
 
 // The FTP client. Every operation is synchronous: it sends a command and waits for the reply
 // in a nested event loop, so the window keeps painting while the client uses no CPU. An
 // operation started while another one waits is refused.
 //
-// The commands are recipes over the control connection (CControlConnection), which sends
-// lines and hands back whole replies as values.
+// The commands are recipes over two layers: the control connection (CControlConnection),
+// which sends lines and hands back whole replies as values, and the data connection of a
+// listing (CDataConnection).
 //
 // Commands, replies and names are bytes and go to and from the server unchanged.
 class CFtpClient : public QObject
@@ -121,13 +121,10 @@ private:
     bool LeaveTreeFolder(const QByteArray& parent);
 
     bool PrepareDataConnection();
-    bool AcceptDataConnection();
-    void OnDataConnectionArrived();
     // False, with the entries dropped, when the listing broke a bound or took too long.
     bool ReceiveListing();
     // False, with the reason reported, when the listing breaks a bound.
     bool TakeListingLines(QByteArray& pending, qint64& nameBytes);
-    bool UsesExtendedPassive() const;
 
     CFtpEventSink* m_pEventSink = nullptr;
     QByteArray m_strSystem;
@@ -137,11 +134,10 @@ private:
     bool m_bPassive = false;
     QByteArray m_strReply;
     bool m_bLoggedIn = false;
-    QTcpSocket* m_pDataSocket = nullptr;
     std::vector<FtpFileInfo> m_entries;
     qsizetype m_nNextEntry = 0;
 
     CControlConnection* m_pControl; // owned, as a child
-    QTcpServer* m_pListenSocket = nullptr;
+    CDataConnection* m_pData;       // owned, as a child
     AlertHandler m_alert;
 };
