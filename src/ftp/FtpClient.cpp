@@ -93,9 +93,14 @@ void CFtpClient::NotifyEventSink(int kind, const QByteArray& text)
             break;
         }
     } catch (...) {
-        if (m_alert)
-            m_alert(QStringLiteral("Exception ocurred in CFtpClient::NotifyEventSink()!"));
+        Alert("Exception ocurred in CFtpClient::NotifyEventSink()!");
     }
+}
+
+void CFtpClient::Alert(const QByteArray& text)
+{
+    if (m_pEventSink)
+        m_pEventSink->OnAlert(text);
 }
 
 void CFtpClient::OnSessionEnded()

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,16 +40,12 @@ public:
     static constexpr qsizetype kMaxListingEntries = 4000000;
     static constexpr qint64 kMaxListingNameBytes = qint64(512) * 1024 * 1024;
 
-    using AlertHandler = std::function<void(const QString& text)>;
-
     explicit CFtpClient(QObject* parent = nullptr);
     ~CFtpClient() override;
 
     // The sink receives every event; null silences them. Not owned.
     void SetEventSink(CFtpEventSink* sink) { m_pEventSink = sink; }
     CFtpEventSink* EventSink() const { return m_pEventSink; }
-    // Shown for the rare failures that the user must acknowledge; none set, nothing shown.
-    void SetAlertHandler(AlertHandler handler) { m_alert = std::move(handler); }
     void SetTimeout(int ms) { m_pControl->SetTimeout(ms); }
     int Timeout() const { return m_pControl->Timeout(); }
     // A whole reply must come within this time; a listing too, or at least keep up 64 KB/s.
@@ -107,6 +102,8 @@ private:
     FtpReply Receive();
     // The session has ended: the control connection is closed and has said so.
     void OnSessionEnded();
+    // Hands the sink a failure the user must acknowledge (CFtpEventSink::OnAlert).
+    void Alert(const QByteArray& text);
 
     // How a step of the recursive removal ended: done, failed with the client back in the
     // folder it started from, or failed somewhere it could not confirm.
@@ -139,5 +136,4 @@ private:
 
     CControlConnection* m_pControl; // owned, as a child
     CDataConnection* m_pData;       // owned, as a child
-    AlertHandler m_alert;
 };

@@ -147,8 +147,7 @@ bool CFtpClient::ReceiveListing()
     case CDataConnection::ReceiveEnd::Closed:
         return true;
     case CDataConnection::ReceiveEnd::ClosedOnError:
-        if (m_alert)
-            m_alert(QStringLiteral("Error occurred"));
+        Alert("Error occurred");
         return true;
     case CDataConnection::ReceiveEnd::IdleTimedOut:
         NotifyEventSink(FTP_EVENT_ERROR, "Data connection timed out");
