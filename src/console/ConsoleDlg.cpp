@@ -85,8 +85,6 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     m_logBatchTimer.setInterval(kLogBatchMs);
     connect(&m_logBatchTimer, &QTimer::timeout, this, &CConsoleDlg::OnLogBatchTimer);
     connect(&m_ftp, &CFtpClient::waitingChanged, this, &CConsoleDlg::OnWaitingChanged);
-    m_ftp.SetAlertHandler(
-        [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); });
     Control(IDC_HOST)->setFocus();
 }
 
@@ -368,6 +366,11 @@ void CConsoleDlg::OnListing(const QByteArray& text)
 void CConsoleDlg::OnError(const QByteArray& text)
 {
     AddLogLine(m_codec.Decode(text), kErrorColor.red(), kErrorColor.green(), kErrorColor.blue());
+}
+
+void CConsoleDlg::OnAlert(const QByteArray& text)
+{
+    QMessageBox::warning(this, windowTitle(), QString::fromUtf8(text));
 }
 
 void CConsoleDlg::OnWaitingChanged(bool bWaiting)

@@ -98,6 +98,7 @@ protected:
     void OnReply(const QByteArray& text) override;
     void OnListing(const QByteArray& text) override;
     void OnError(const QByteArray& text) override;
+    void OnAlert(const QByteArray& text) override;
 
     void contextMenuEvent(QContextMenuEvent* event) override;
     void done(int result) override;

@@ -1,54 +1,31 @@
 #include "ftp/FtpClient.h"
 
+#include "ftp/DataConnection.h"
 #include "ftp/FtpEventSink.h"
 #include "ftp/FtpText.h"
-#include "ftp/ReplyAssembler.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QSignalBlocker>
-#include <QTcpSocket>
-#include <QTimer>
 
 namespace {
 
 // Sent as the password of an anonymous login that was given none.
 constexpr char kAnonymousPassword[] = "anonymous@";
-// Bounds what a server can make the reader buffer while it looks for a line end.
-constexpr qint64 kControlReadBuffer = 4 * CFtpClient::kMaxReplyLine;
-
-void RemoveCarriageReturns(QByteArray& line)
-{
-    line.removeIf([](char c) { return c == '\r'; });
-}
-
-// Sets a flag for the lifetime of a scope.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = m_old; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
 
 } // namespace
 
-CFtpClient::CFtpClient(QObject* parent) : QObject(parent), m_pControl(new QTcpSocket(this))
+CFtpClient::CFtpClient(QObject* parent)
+    : QObject(parent),
+      m_pControl(new CControlConnection(
+          [this](int kind, const QByteArray& text) { NotifyEventSink(kind, text); },
+          [this] { OnSessionEnded(); }, this)),
+      m_pData(new CDataConnection(*m_pControl, this))
 {
-    m_pControl->setReadBufferSize(kControlReadBuffer);
-    connect(m_pControl, &QTcpSocket::disconnected, this, &CFtpClient::OnControlDisconnected);
+    connect(m_pControl, &CControlConnection::waitingChanged, this, &CFtpClient::waitingChanged);
     ResetState();
 }
 
 CFtpClient::~CFtpClient()
 {
     CloseDataConnection();
-    CloseControl();
+    m_pControl->Close();
 }
 
 void CFtpClient::ResetState()
@@ -60,71 +37,23 @@ void CFtpClient::ResetState()
     m_bMlsd = false;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Waiting and re-entrancy
-
-void CFtpClient::Wait(QDeadlineTimer deadline, const std::function<void(QEventLoop&)>& arm)
-{
-    if (deadline.hasExpired() || m_bAborted)
-        return;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (!deadline.isForever())
-        timer.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
-    // A server that closes the session ends every wait.
-    connect(m_pControl, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    arm(loop);
-
-    m_waits.push_back(&loop);
-    if (m_nWaitDepth++ == 0)
-        Q_EMIT waitingChanged(true);
-    loop.exec();
-    m_waits.pop_back();
-    if (--m_nWaitDepth == 0)
-        Q_EMIT waitingChanged(false);
-}
-
 void CFtpClient::Abort()
 {
-    if (!m_bControlOpen && m_nWaitDepth == 0 && !m_bLoggedIn)
+    if (!m_pControl->IsOpen() && !m_pControl->IsWaiting() && !m_bLoggedIn)
         return;
-    for (QEventLoop* loop : m_waits)
-        loop->quit();
-    if (m_nWaitDepth > 0) {
-        // The operation that waited unwinds quietly; the flag goes once it has.
-        m_bAborted = true;
-        QTimer::singleShot(0, this, &CFtpClient::EndAbortWhenIdle);
-    }
-    if (m_bControlOpen) {
-        OnClose();
+    m_pControl->QuitWaits();
+    if (m_pControl->IsOpen()) {
+        m_pControl->EndSession();
     } else {
-        CloseControl();
+        m_pControl->Close();
         CloseDataConnection();
         m_bLoggedIn = false;
     }
 }
 
-void CFtpClient::EndAbortWhenIdle()
-{
-    if (m_nWaitDepth > 0)
-        QTimer::singleShot(0, this, &CFtpClient::EndAbortWhenIdle);
-    else
-        m_bAborted = false;
-}
-
-void CFtpClient::PumpWaitingMessages()
-{
-    ++m_nWaitDepth;
-    QCoreApplication::processEvents();
-    --m_nWaitDepth;
-}
-
 bool CFtpClient::RefuseIfBusy()
 {
-    if (m_nWaitDepth == 0)
+    if (!m_pControl->IsWaiting())
         return false;
     NotifyEventSink(FTP_EVENT_ERROR, "Another command is in progress");
     return true;
@@ -144,7 +73,7 @@ bool CFtpClient::CheckLoggedIn()
 void CFtpClient::NotifyEventSink(int kind, const QByteArray& text)
 {
     // After an abort, the failures of the operation it ended are no news.
-    if (!m_pEventSink || (m_bAborted && kind == FTP_EVENT_ERROR))
+    if (!m_pEventSink || (m_pControl->IsAborted() && kind == FTP_EVENT_ERROR))
         return;
     try {
         switch (kind) {
@@ -164,160 +93,57 @@ void CFtpClient::NotifyEventSink(int kind, const QByteArray& text)
             break;
         }
     } catch (...) {
-        if (m_alert)
-            m_alert(QStringLiteral("Exception ocurred in CFtpClient::NotifyEventSink()!"));
+        Alert("Exception ocurred in CFtpClient::NotifyEventSink()!");
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Control connection
-
-CFtpClient::SendResult CFtpClient::SendLine(const QByteArray& line)
+void CFtpClient::Alert(const QByteArray& text)
 {
-    if (m_bAborted)
-        return SendResult::Refused;
-    if (!FtpText::IsSendableCommand(line)) {
-        NotifyEventSink(FTP_EVENT_ERROR, "Invalid character in command");
-        return SendResult::Refused;
-    }
-    const QDeadlineTimer deadline(m_nTimeout);
-    bool sent = m_pControl->state() == QAbstractSocket::ConnectedState &&
-                m_pControl->write(line + "\r\n") == line.size() + 2;
-    while (sent && m_pControl->bytesToWrite() > 0) {
-        if (m_pControl->state() != QAbstractSocket::ConnectedState || deadline.hasExpired()) {
-            sent = false;
-            break;
-        }
-        Wait(deadline, [this](QEventLoop& loop) {
-            connect(m_pControl, &QTcpSocket::bytesWritten, &loop, &QEventLoop::quit);
-            connect(m_pControl, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        });
-    }
-    if (!sent) {
-        NotifyEventSink(FTP_EVENT_ERROR, "Could not send reply.");
-        return SendResult::Failed;
-    }
-    NotifyEventSink(FTP_EVENT_COMMAND, FtpText::MaskCommand(line));
-    return SendResult::Sent;
+    if (m_pEventSink)
+        m_pEventSink->OnAlert(text);
 }
 
-bool CFtpClient::SendCommand(const QByteArray& line)
+void CFtpClient::OnSessionEnded()
 {
-    if (RefuseIfBusy())
-        return false;
-    return SendLine(line) == SendResult::Sent;
-}
-
-int CFtpClient::Command(const QByteArray& line)
-{
-    // A failed send still waits for a reply; a refused one has put nothing on the wire.
-    if (SendLine(line) == SendResult::Refused)
-        return 0;
-    return ReadReply();
-}
-
-bool CFtpClient::ReadReplyLine(QByteArray& line)
-{
-    return ReadReplyLine(line, QDeadlineTimer(QDeadlineTimer::Forever));
-}
-
-bool CFtpClient::ReadReplyLine(QByteArray& line, QDeadlineTimer overall)
-{
-    line.clear();
-    if (m_bAborted)
-        return false;
-    const QDeadlineTimer deadline = qMin(QDeadlineTimer(m_nTimeout), overall);
-    FlagScope reading(m_bReadingControl);
-    for (;;) {
-        if (m_pControl->canReadLine()) {
-            line = m_pControl->readLine(kMaxReplyLine + 2);
-            if (!line.endsWith('\n')) {
-                line.clear();
-                EndOverlongReply();
-                return false;
-            }
-            line.chop(1);
-            RemoveCarriageReturns(line);
-            NotifyEventSink(FTP_EVENT_REPLY, line);
-            return true;
-        }
-        if (m_pControl->bytesAvailable() > kMaxReplyLine) {
-            EndOverlongReply();
-            return false;
-        }
-        if (overall.hasExpired() && m_pControl->state() == QAbstractSocket::ConnectedState) {
-            // A server that drips its reply would otherwise hold the session for ever; what
-            // it still sends could pass for the next reply.
-            EndOverlongReply("Reply timed out");
-            return false;
-        }
-        if (m_pControl->state() != QAbstractSocket::ConnectedState || deadline.hasExpired()) {
-            // What arrived of an unfinished line is consumed but not reported.
-            if (m_pControl->isOpen())
-                line = m_pControl->readAll();
-            RemoveCarriageReturns(line);
-            if (m_pControl->state() != QAbstractSocket::ConnectedState && m_bControlOpen)
-                OnClose();
-            return false;
-        }
-        Wait(deadline, [this](QEventLoop& loop) {
-            connect(m_pControl, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-            connect(m_pControl, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        });
-    }
-}
-
-int CFtpClient::ReadReply()
-{
-    CReplyAssembler reply;
-    QByteArray line;
-    const QDeadlineTimer overall(m_nOverallTimeout);
-    qsizetype nLines = 0;
-    m_bReplyBroken = false;
-    while (ReadReplyLine(line, overall)) {
-        if (reply.FeedLine(line))
-            break;
-        if (++nLines >= kMaxReplyLines || reply.Text().size() > kMaxReplyBytes) {
-            EndOverlongReply("Reply too long");
-            break;
-        }
-    }
-    m_strReply = reply.Text();
-    return m_bReplyBroken ? 0 : reply.Code();
-}
-
-void CFtpClient::EndOverlongReply(const QByteArray& reason)
-{
-    m_bReplyBroken = true;
-    NotifyEventSink(FTP_EVENT_ERROR, reason);
-    OnClose();
-}
-
-void CFtpClient::OnControlDisconnected()
-{
-    // While a reply is being read, the reader takes the lines still buffered first.
-    if (!m_bReadingControl && m_bControlOpen)
-        OnClose();
-}
-
-void CFtpClient::OnClose()
-{
-    if (!m_bControlOpen)
-        return;
-    m_bControlOpen = false;
-    NotifyEventSink(FTP_EVENT_REPLY, "Connection with server closed.");
-    CloseControl();
     CloseDataConnection();
     m_bLoggedIn = false;
     if (m_pEventSink)
         m_pEventSink->OnDisconnected();
 }
 
-void CFtpClient::CloseControl()
+// ---------------------------------------------------------------------------------------------
+// Commands and replies
+
+bool CFtpClient::SendCommand(const QByteArray& line)
 {
-    m_bControlOpen = false;
-    const QSignalBlocker blocker(m_pControl);
-    m_pControl->abort();
+    if (RefuseIfBusy())
+        return false;
+    return m_pControl->SendLine(line) == CControlConnection::SendResult::Sent;
+}
+
+FtpReply CFtpClient::Command(const QByteArray& line)
+{
+    // A failed send still waits for a reply; a refused one has put nothing on the wire.
+    if (m_pControl->SendLine(line) == CControlConnection::SendResult::Refused)
+        return {};
+    return Receive();
+}
+
+FtpReply CFtpClient::Receive()
+{
+    FtpReply reply = m_pControl->ReadReply();
+    m_strReply = reply.m_strText;
+    return reply;
+}
+
+bool CFtpClient::ReadReplyLine(QByteArray& line)
+{
+    return m_pControl->ReadLine(line, QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
+int CFtpClient::ReadReply()
+{
+    return Receive().m_nCode;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,34 +163,22 @@ bool CFtpClient::Login(const QString& host, const std::optional<QByteArray>& use
     }
 
     CloseDataConnection();
-    CloseControl();
-    const QDeadlineTimer deadline(m_nTimeout);
-    m_pControl->connectToHost(host, port);
-    while (m_pControl->state() != QAbstractSocket::ConnectedState &&
-           m_pControl->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
-        Wait(deadline, [this](QEventLoop& loop) {
-            connect(m_pControl, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-            connect(m_pControl, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        });
-    }
-    if (m_pControl->state() != QAbstractSocket::ConnectedState) {
-        CloseControl();
+    if (!m_pControl->Connect(host, port)) {
         NotifyEventSink(FTP_EVENT_ERROR, "Cannot connect");
         return false;
     }
-    m_bControlOpen = true;
-    PumpWaitingMessages();
     m_bPassive = passive;
-    ReadReply(); // the greeting's code is not judged
-    if (m_bReplyBroken)
-        return false; // a greeting that broke a bound has ended the session and said why
+    // The greeting's code is not judged; one that broke a bound has ended the session and
+    // said why.
+    if (Receive().m_bBroken)
+        return false;
 
-    int code = Command("USER " + userName.value_or("anonymous"));
-    if (code == 331)
-        code = Command("PASS " + password.value_or(kAnonymousPassword));
-    if (code != 230) {
+    FtpReply reply = Command("USER " + userName.value_or("anonymous"));
+    if (reply.m_nCode == 331)
+        reply = Command("PASS " + password.value_or(kAnonymousPassword));
+    if (reply.m_nCode != 230) {
         NotifyEventSink(FTP_EVENT_ERROR, "Failed to login.");
-        CloseControl();
+        m_pControl->Close();
         return false;
     }
     m_bLoggedIn = true;
@@ -383,7 +197,7 @@ bool CFtpClient::Logout()
     Command("QUIT");
     if (!m_bLoggedIn) // the server's close already ended the session
         return true;
-    CloseControl();
+    m_pControl->Close();
     CloseDataConnection();
     m_bLoggedIn = false;
     if (m_pEventSink)
@@ -396,21 +210,22 @@ bool CFtpClient::GetCurrentDir(QByteArray& dir)
     dir.clear();
     if (RefuseIfBusy() || !CheckLoggedIn())
         return false;
-    return Command("PWD") == 257 && FtpText::QuotedPath(m_strReply, dir);
+    const FtpReply reply = Command("PWD");
+    return reply.m_nCode == 257 && FtpText::QuotedPath(reply.m_strText, dir);
 }
 
 bool CFtpClient::ChangeDir(const QByteArray& path)
 {
     if (RefuseIfBusy() || !CheckLoggedIn())
         return false;
-    return Command("CWD " + (path.isEmpty() ? QByteArray("/") : path)) == 250;
+    return Command("CWD " + (path.isEmpty() ? QByteArray("/") : path)).m_nCode == 250;
 }
 
 bool CFtpClient::MakeDir(const QByteArray& name)
 {
     if (RefuseIfBusy() || !CheckLoggedIn())
         return false;
-    const int code = Command("MKD " + name);
+    const int code = Command("MKD " + name).m_nCode;
     return code == 257 || code == 250;
 }
 
@@ -418,7 +233,7 @@ bool CFtpClient::DeleteFile(const QByteArray& name)
 {
     if (RefuseIfBusy() || !CheckLoggedIn())
         return false;
-    return Command("DELE " + name) == 250;
+    return Command("DELE " + name).m_nCode == 250;
 }
 
 bool CFtpClient::RemoveDir(const QByteArray& name, bool recursive)
@@ -427,7 +242,7 @@ bool CFtpClient::RemoveDir(const QByteArray& name, bool recursive)
         return false;
     if (recursive)
         return RemoveDirTree(name);
-    return Command("RMD " + name) == 250;
+    return Command("RMD " + name).m_nCode == 250;
 }
 
 bool CFtpClient::SetTransferType(char type)
@@ -439,7 +254,7 @@ bool CFtpClient::SetTransferType(char type)
         NotifyEventSink(FTP_EVENT_ERROR, "Invalid transfer type");
         return false;
     }
-    return Command(QByteArray("TYPE ") + upper) == 200;
+    return Command(QByteArray("TYPE ") + upper).m_nCode == 200;
 }
 
 bool CFtpClient::DetectSystem(bool preferUnix)
@@ -447,13 +262,18 @@ bool CFtpClient::DetectSystem(bool preferUnix)
     if (RefuseIfBusy() || !CheckLoggedIn())
         return false;
     m_strSystem.clear();
-    const bool bKnown = Command("SYST") == 215;
-    m_strSystem = bKnown ? m_strReply.split(' ').value(1) : QByteArray("UNIX");
+    const FtpReply system = Command("SYST");
+    const bool bKnown = system.m_nCode == 215;
+    m_strSystem = bKnown ? system.m_strText.split(' ').value(1) : QByteArray("UNIX");
     // Machine listings (RFC 3659) give exact times, sizes and types in one form on every
     // server, so where there are any the listing style does not matter.
-    m_bMlsd = Command("FEAT") == 211 && FtpText::HasFeature(m_strReply, "MLST");
-    if (bKnown && !m_bMlsd && m_strSystem == "Windows_NT" && Command("SITE DIRSTYLE") == 200 &&
-        m_strReply.contains(preferUnix ? "is on" : "is off"))
+    const FtpReply features = Command("FEAT");
+    m_bMlsd = features.m_nCode == 211 && FtpText::HasFeature(features.m_strText, "MLST");
+    if (!bKnown || m_bMlsd || m_strSystem != "Windows_NT")
+        return true;
+    const FtpReply style = Command("SITE DIRSTYLE");
+    // The toggle's answer says which style it switched to; switched the wrong way, it goes back.
+    if (style.m_nCode == 200 && style.m_strText.contains(preferUnix ? "is on" : "is off"))
         Command("SITE DIRSTYLE");
     return true;
 }
@@ -462,5 +282,5 @@ int CFtpClient::SendRaw(const QByteArray& line)
 {
     if (RefuseIfBusy() || !CheckLoggedIn())
         return 0;
-    return Command(line);
+    return Command(line).m_nCode;
 }

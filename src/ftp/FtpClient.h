@@ -1,24 +1,26 @@
 #pragma once
 
+#include "ftp/ControlConnection.h"
 #include "ftp/FtpFileInfo.h"
+#include "ftp/FtpReply.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
+class CDataConnection;
 class CFtpEventSink;
-class QEventLoop;
-class QTcpServer;
-class QTcpSocket;
 
-// The FTP control-connection client. Every operation is synchronous: it sends a command and
-// waits for the reply in a nested event loop, so the window keeps painting while the client
-// uses no CPU. An operation started while another one waits is refused.
+// The FTP client. Every operation is synchronous: it sends a command and waits for the reply
+// in a nested event loop, so the window keeps painting while the client uses no CPU. An
+// operation started while another one waits is refused.
+//
+// The commands are recipes over two layers: the control connection (CControlConnection),
+// which sends lines and hands back whole replies as values, and the data connection of a
+// listing (CDataConnection).
 //
 // Commands, replies and names are bytes and go to and from the server unchanged.
 class CFtpClient : public QObject
@@ -26,17 +28,17 @@ class CFtpClient : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kDefaultTimeout = 10000;        // ms for one reply line
-    static constexpr int kDefaultOverallTimeout = 60000; // ms for a whole reply or listing
-    static constexpr qsizetype kMaxReplyLine = 65536;    // longer lines end the session
+    // In ms: one reply line; a whole reply or listing.
+    static constexpr int kDefaultTimeout = CControlConnection::kDefaultTimeout;
+    static constexpr int kDefaultOverallTimeout = CControlConnection::kDefaultOverallTimeout;
+    // A longer reply line ends the session.
+    static constexpr qsizetype kMaxReplyLine = CControlConnection::kMaxReplyLine;
     // A reply larger than this ends the session; a listing larger than this ends the listing.
-    static constexpr qsizetype kMaxReplyBytes = 8 * 1024 * 1024;
-    static constexpr qsizetype kMaxReplyLines = 100000;
+    static constexpr qsizetype kMaxReplyBytes = CControlConnection::kMaxReplyBytes;
+    static constexpr qsizetype kMaxReplyLines = CControlConnection::kMaxReplyLines;
     static constexpr qsizetype kMaxListingLine = 65536;
     static constexpr qsizetype kMaxListingEntries = 4000000;
     static constexpr qint64 kMaxListingNameBytes = qint64(512) * 1024 * 1024;
-
-    using AlertHandler = std::function<void(const QString& text)>;
 
     explicit CFtpClient(QObject* parent = nullptr);
     ~CFtpClient() override;
@@ -44,16 +46,14 @@ public:
     // The sink receives every event; null silences them. Not owned.
     void SetEventSink(CFtpEventSink* sink) { m_pEventSink = sink; }
     CFtpEventSink* EventSink() const { return m_pEventSink; }
-    // Shown for the rare failures that the user must acknowledge; none set, nothing shown.
-    void SetAlertHandler(AlertHandler handler) { m_alert = std::move(handler); }
-    void SetTimeout(int ms) { m_nTimeout = ms; }
-    int Timeout() const { return m_nTimeout; }
+    void SetTimeout(int ms) { m_pControl->SetTimeout(ms); }
+    int Timeout() const { return m_pControl->Timeout(); }
     // A whole reply must come within this time; a listing too, or at least keep up 64 KB/s.
-    void SetOverallTimeout(int ms) { m_nOverallTimeout = ms; }
+    void SetOverallTimeout(int ms) { m_pControl->SetOverallTimeout(ms); }
 
     bool IsLoggedIn() const { return m_bLoggedIn; }
     bool IsPassive() const { return m_bPassive; }
-    bool IsWaiting() const { return m_nWaitDepth > 0; }
+    bool IsWaiting() const { return m_pControl->IsWaiting(); }
     const QByteArray& Reply() const { return m_strReply; }
     const QByteArray& System() const { return m_strSystem; }
     // Listings go by MLSD: the server named MLST among its features at login.
@@ -94,26 +94,16 @@ Q_SIGNALS:
     void waitingChanged(bool waiting);
 
 private:
-    enum class SendResult
-    {
-        Sent,
-        Failed,
-        Refused
-    };
-
     bool RefuseIfBusy();
     bool CheckLoggedIn();
-    SendResult SendLine(const QByteArray& line);
-    int Command(const QByteArray& line);
-    void OnClose();
-    void EndAbortWhenIdle();
-    void OnControlDisconnected();
-    void CloseControl();
-    void EndOverlongReply(const QByteArray& reason = "Reply line too long");
-    bool ReadReplyLine(QByteArray& line, QDeadlineTimer overall);
-    void PumpWaitingMessages();
-    // Runs a nested event loop until `arm` wires a signal to quit it or the deadline passes.
-    void Wait(QDeadlineTimer deadline, const std::function<void(QEventLoop&)>& arm);
+    // The command's reply; an empty one, with Reply() untouched, when nothing was sent.
+    FtpReply Command(const QByteArray& line);
+    // The next reply, which Reply() then holds too.
+    FtpReply Receive();
+    // The session has ended: the control connection is closed and has said so.
+    void OnSessionEnded();
+    // Hands the sink a failure the user must acknowledge (CFtpEventSink::OnAlert).
+    void Alert(const QByteArray& text);
 
     // How a step of the recursive removal ended: done, failed with the client back in the
     // folder it started from, or failed somewhere it could not confirm.
@@ -128,17 +118,12 @@ private:
     bool LeaveTreeFolder(const QByteArray& parent);
 
     bool PrepareDataConnection();
-    bool AcceptDataConnection();
-    void OnDataConnectionArrived();
     // False, with the entries dropped, when the listing broke a bound or took too long.
     bool ReceiveListing();
     // False, with the reason reported, when the listing breaks a bound.
     bool TakeListingLines(QByteArray& pending, qint64& nameBytes);
-    bool UsesExtendedPassive() const;
 
     CFtpEventSink* m_pEventSink = nullptr;
-    int m_nTimeout = kDefaultTimeout;
-    int m_nOverallTimeout = kDefaultOverallTimeout;
     QByteArray m_strSystem;
     bool m_bMlsd = false;
     int m_nPasvPort = -1;
@@ -146,17 +131,9 @@ private:
     bool m_bPassive = false;
     QByteArray m_strReply;
     bool m_bLoggedIn = false;
-    QTcpSocket* m_pDataSocket = nullptr;
     std::vector<FtpFileInfo> m_entries;
     qsizetype m_nNextEntry = 0;
 
-    QTcpSocket* m_pControl = nullptr;
-    QTcpServer* m_pListenSocket = nullptr;
-    bool m_bControlOpen = false;    // connected and its close not yet handled
-    bool m_bReadingControl = false; // the reader handles a close itself
-    int m_nWaitDepth = 0;
-    std::vector<QEventLoop*> m_waits; // innermost last
-    bool m_bAborted = false;          // until the aborted operation has unwound
-    bool m_bReplyBroken = false;      // the reply being read broke a bound and ended the session
-    AlertHandler m_alert;
+    CControlConnection* m_pControl; // owned, as a child
+    CDataConnection* m_pData;       // owned, as a child
 };

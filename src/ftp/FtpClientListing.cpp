@@ -1,22 +1,13 @@
-// CFtpClient: the data connection, listings and the recursive folder removal.
+// CFtpClient: listings and the recursive folder removal.
+#include "ftp/DataConnection.h"
 #include "ftp/FtpClient.h"
 #include "ftp/FtpEventSink.h"
-#include "ftp/FtpText.h"
 #include "ftp/ListParser.h"
 #include "ftp/PasvReply.h"
 
 #include <QDateTime>
-#include <QEventLoop>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace {
-
-bool SamePeer(const QHostAddress& a, const QHostAddress& b)
-{
-    return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
-}
 
 // A listed name that could make a recursive removal act outside the folder it walks.
 bool IsUnsafeEntryName(const QByteArray& name)
@@ -70,27 +61,10 @@ bool CFtpClient::ParseListLine(QByteArrayView line, FtpFileInfo& info)
 
 void CFtpClient::CloseDataConnection()
 {
-    if (m_pListenSocket) {
-        m_pListenSocket->close();
-        m_pListenSocket->deleteLater();
-        m_pListenSocket = nullptr;
-    }
-    if (!m_pDataSocket)
-        return;
-    m_pDataSocket->disconnect(this);
-    m_pDataSocket->abort();
-    // Deferred: the socket may be the sender of the signal that got us here.
-    m_pDataSocket->deleteLater();
-    m_pDataSocket = nullptr;
+    m_pData->Close();
+    // Where the server said the passive data waits is forgotten with the connection.
     m_strPasvHost.clear();
     m_nPasvPort = -1;
-}
-
-bool CFtpClient::UsesExtendedPassive() const
-{
-    bool isV4 = false;
-    m_pControl->peerAddress().toIPv4Address(&isV4);
-    return !isV4;
 }
 
 bool CFtpClient::List(const std::optional<QByteArray>& path)
@@ -103,10 +77,10 @@ bool CFtpClient::List(const std::optional<QByteArray>& path)
         return false;
 
     const QByteArray verb = m_bMlsd ? "MLSD" : "LIST";
-    const int code = Command(path ? verb + ' ' + *path : verb);
+    const int code = Command(path ? verb + ' ' + *path : verb).m_nCode;
     if (code != 125 && code != 150)
         return false;
-    if (!m_bPassive && !AcceptDataConnection()) {
+    if (!m_bPassive && !m_pData->Accept(Timeout())) {
         NotifyEventSink(FTP_EVENT_ERROR, "Failed to create data connection");
         return false;
     }
@@ -114,7 +88,7 @@ bool CFtpClient::List(const std::optional<QByteArray>& path)
     if (bWhole && m_entries.empty())
         NotifyEventSink(FTP_EVENT_ERROR, "No files found");
     CloseDataConnection();
-    ReadReply(); // the transfer's closing reply; its code is not judged
+    Receive(); // the transfer's closing reply; its code is not judged
     return bWhole && !m_entries.empty();
 }
 
@@ -129,143 +103,63 @@ bool CFtpClient::NextEntry(FtpFileInfo& info)
 bool CFtpClient::PrepareDataConnection()
 {
     CloseDataConnection();
-    const bool extended = UsesExtendedPassive();
-
     if (!m_bPassive) {
-        m_pListenSocket = new QTcpServer(this);
-        const QHostAddress local = m_pControl->localAddress();
-        connect(m_pListenSocket, &QTcpServer::newConnection, this,
-                &CFtpClient::OnDataConnectionArrived);
-        if (!m_pListenSocket->listen(local, 0)) {
+        if (!m_pData->Listen()) {
             NotifyEventSink(FTP_EVENT_ERROR, "Failed to listen on data connection");
             return false;
         }
-        const quint16 port = m_pListenSocket->serverPort();
-        QByteArray command;
-        if (extended) {
-            command =
-                "EPRT |2|" + local.toString().toLatin1() + '|' + QByteArray::number(port) + '|';
-        } else {
-            command = "PORT " + local.toString().toLatin1().replace('.', ',') + ',' +
-                      QByteArray::number(port / 256) + ',' + QByteArray::number(port % 256);
-        }
-        return Command(command) == 200;
+        return Command(m_pData->PortCommand()).m_nCode == 200;
     }
 
-    if (SendLine(extended ? "EPSV" : "PASV") != SendResult::Sent)
+    const bool extended = m_pData->UsesExtendedMode();
+    if (m_pControl->SendLine(extended ? "EPSV" : "PASV") != CControlConnection::SendResult::Sent)
         return false;
-    if (ReadReply() != (extended ? 229 : 227))
+    const FtpReply reply = Receive();
+    if (reply.m_nCode != (extended ? 229 : 227))
         return false;
     const PasvReply pasv =
-        extended ? PasvReply::ParseEpsv(m_strReply) : PasvReply::ParsePasv(m_strReply);
+        extended ? PasvReply::ParseEpsv(reply.m_strText) : PasvReply::ParsePasv(reply.m_strText);
     if (!pasv.m_bValid) {
         NotifyEventSink(FTP_EVENT_ERROR, "Invalid PASV response");
         return false;
     }
     m_strPasvHost = pasv.m_strHost;
     m_nPasvPort = pasv.m_nPort;
-
-    // The data connection goes to the server we are talking to, whatever address the reply
-    // names: a reply must not be able to aim us at another host.
-    m_pDataSocket = new QTcpSocket(this);
-    const QPointer<QTcpSocket> data = m_pDataSocket;
-    const QDeadlineTimer deadline(m_nTimeout);
-    data->connectToHost(m_pControl->peerAddress(), quint16(pasv.m_nPort));
-    while (data && data == m_pDataSocket && data->state() != QAbstractSocket::ConnectedState &&
-           data->state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
-        Wait(deadline, [&data](QEventLoop& loop) {
-            connect(data, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-            connect(data, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        });
-    }
-    if (!data || data != m_pDataSocket || data->state() != QAbstractSocket::ConnectedState) {
+    if (!m_pData->Connect(quint16(pasv.m_nPort), Timeout())) {
         NotifyEventSink(FTP_EVENT_ERROR, "Failed to create data connection");
         return false;
     }
     return true;
 }
 
-// Taken the moment it arrives: a server that has already sent and closed by the time we look
-// would otherwise leave a socket whose peer can no longer be checked.
-void CFtpClient::OnDataConnectionArrived()
-{
-    while (m_pListenSocket && m_pListenSocket->hasPendingConnections()) {
-        QTcpSocket* socket = m_pListenSocket->nextPendingConnection();
-        // Only the server may hand us listing data.
-        if (!m_pDataSocket && SamePeer(socket->peerAddress(), m_pControl->peerAddress())) {
-            socket->setParent(this);
-            m_pDataSocket = socket;
-            m_pListenSocket->close();
-            continue;
-        }
-        socket->abort();
-        socket->deleteLater();
-    }
-}
-
-bool CFtpClient::AcceptDataConnection()
-{
-    const QDeadlineTimer deadline(m_nTimeout);
-    while (!m_pDataSocket && m_pListenSocket && m_bLoggedIn && !deadline.hasExpired()) {
-        QTcpServer* listener = m_pListenSocket;
-        Wait(deadline, [listener](QEventLoop& loop) {
-            connect(listener, &QTcpServer::newConnection, &loop, &QEventLoop::quit);
-        });
-    }
-    if (m_pListenSocket) {
-        m_pListenSocket->deleteLater();
-        m_pListenSocket = nullptr;
-    }
-    return m_pDataSocket != nullptr;
-}
-
 bool CFtpClient::ReceiveListing()
 {
     QByteArray pending;
     qint64 nameBytes = 0;
-    QDeadlineTimer idle(m_nTimeout);
-    // A minute, and more for a listing that keeps coming at 64 KB/s or faster: a big folder
-    // on a slow line still arrives, a server that drips it does not hold the session.
-    constexpr qint64 kBytesPerMs = 64;
-    QDeadlineTimer overall(m_nOverallTimeout);
-    const QPointer<QTcpSocket> data = m_pDataSocket;
-    while (data && data == m_pDataSocket) {
-        if (data->bytesAvailable() > 0) {
-            QByteArray block = data->readAll();
-            overall = QDeadlineTimer(overall.remainingTime() + block.size() / kBytesPerMs);
-            // NUL cannot stand in a file name; dropping it keeps every line whole.
-            block.removeIf([](char c) { return c == '\0'; });
-            pending += block;
-            if (!TakeListingLines(pending, nameBytes)) {
-                m_entries.clear();
-                return false;
-            }
-            idle = QDeadlineTimer(m_nTimeout);
-            continue;
-        }
-        if (data->state() != QAbstractSocket::ConnectedState) {
-            if (data->error() != QAbstractSocket::RemoteHostClosedError &&
-                data->error() != QAbstractSocket::UnknownSocketError && m_alert)
-                m_alert(QStringLiteral("Error occurred"));
-            break;
-        }
-        if (idle.hasExpired()) {
-            NotifyEventSink(FTP_EVENT_ERROR, "Data connection timed out");
-            break;
-        }
-        if (overall.hasExpired()) {
-            NotifyEventSink(FTP_EVENT_ERROR, "Listing timed out");
-            m_entries.clear();
-            return false;
-        }
-        Wait(qMin(idle, overall), [&data](QEventLoop& loop) {
-            connect(data, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
-            connect(data, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-            connect(data, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        });
-    }
+    const auto take = [&](QByteArray block) {
+        // NUL cannot stand in a file name; dropping it keeps every line whole.
+        block.removeIf([](char c) { return c == '\0'; });
+        pending += block;
+        return TakeListingLines(pending, nameBytes);
+    };
     // Text after the last CR LF is not a whole line and is dropped.
-    return true;
+    switch (m_pData->Receive(Timeout(), m_pControl->OverallTimeout(), take)) {
+    case CDataConnection::ReceiveEnd::Closed:
+        return true;
+    case CDataConnection::ReceiveEnd::ClosedOnError:
+        Alert("Error occurred");
+        return true;
+    case CDataConnection::ReceiveEnd::IdleTimedOut:
+        NotifyEventSink(FTP_EVENT_ERROR, "Data connection timed out");
+        return true; // what arrived counts
+    case CDataConnection::ReceiveEnd::TimedOut:
+        NotifyEventSink(FTP_EVENT_ERROR, "Listing timed out");
+        break;
+    case CDataConnection::ReceiveEnd::Stopped: // the reason is reported
+        break;
+    }
+    m_entries.clear();
+    return false;
 }
 
 bool CFtpClient::TakeListingLines(QByteArray& pending, qint64& nameBytes)
@@ -379,7 +273,7 @@ bool CFtpClient::LeaveTreeFolder(const QByteArray& parent)
 {
     if (!IsLoggedIn())
         return false;
-    const int code = Command("CDUP");
+    const int code = Command("CDUP").m_nCode;
     if (code / 100 != 2 && !ChangeDir(".."))
         return false;
     QByteArray here;

@@ -24,4 +24,6 @@ public:
     virtual void OnError(const QByteArray& text) { Q_UNUSED(text); }
     virtual void OnConnected() {}
     virtual void OnDisconnected() {}
+    // A failure the user must acknowledge, beyond its line in the log.
+    virtual void OnAlert(const QByteArray& text) { Q_UNUSED(text); }
 };

@@ -684,10 +684,14 @@ void TestFtpClient::noSinkStillWorks()
 }
 
 namespace {
+// Throws at every reply, and keeps the alerts it is sent instead.
 class ThrowingSink : public CFtpEventSink
 {
 public:
     void OnReply(const QByteArray&) override { throw std::runtime_error("sink failed"); }
+    void OnAlert(const QByteArray& text) override { m_alerts.append(text); }
+
+    QByteArrayList m_alerts;
 };
 } // namespace
 
@@ -695,15 +699,14 @@ void TestFtpClient::throwingSinkIsContained()
 {
     ScriptedSession s;
     ThrowingSink sink;
-    QStringList alerts;
     s.client.SetEventSink(&sink);
-    s.client.SetAlertHandler([&](const QString& text) { alerts.append(text); });
     s.ScriptLogin();
     QVERIFY(s.server.start());
     QVERIFY(
         s.client.Login("127.0.0.1", QByteArray("bob"), QByteArray("pw"), s.server.port(), true));
-    QVERIFY(!alerts.isEmpty());
-    QCOMPARE(alerts.first(), QStringLiteral("Exception ocurred in CFtpClient::NotifyEventSink()!"));
+    QVERIFY(!sink.m_alerts.isEmpty());
+    QCOMPARE(sink.m_alerts.first(),
+             QByteArray("Exception ocurred in CFtpClient::NotifyEventSink()!"));
 }
 
 QTEST_GUILESS_MAIN(TestFtpClient)
