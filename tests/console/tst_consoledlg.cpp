@@ -463,11 +463,15 @@ void TestConsoleDlg::floodedReplyLineIsCut()
 
 void TestConsoleDlg::alertShowsMessageBox()
 {
+    // Throws at a reply; the alert that follows goes on to the window.
     struct ThrowingSink : CFtpEventSink
     {
+        CFtpEventSink* window = nullptr;
         void OnReply(const QByteArray&) override { throw 1; }
+        void OnAlert(const QByteArray& text) override { window->OnAlert(text); }
     } sink;
     ConsoleFixture f;
+    sink.window = f.dlg.get();
     QString shown;
     QTimer::singleShot(0, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
