@@ -4,6 +4,7 @@
 #include "ftp/FtpEventSink.h"
 #include "ftp/ListParser.h"
 #include "ftp/PasvReply.h"
+#include "ftp/RemotePath.h"
 
 #include <QDateTime>
 
@@ -27,12 +28,9 @@ char Separator(QByteArrayView path)
     return path.contains('/') || !path.contains('\\') ? '/' : '\\';
 }
 
-QByteArrayView WithoutTrailingSeparators(QByteArrayView path)
+QByteArray WithoutTrailingSeparators(QByteArrayView path)
 {
-    const char separator = Separator(path);
-    while (path.size() > 1 && path.back() == separator)
-        path.chop(1);
-    return path;
+    return RemotePath::WithoutTrailingSeparators(path, Separator(path));
 }
 
 bool SamePath(QByteArrayView a, QByteArrayView b)
@@ -43,8 +41,8 @@ bool SamePath(QByteArrayView a, QByteArrayView b)
 // Whether `inside` is the folder `name` right below `parent`.
 bool IsChildPath(QByteArrayView inside, QByteArrayView parent, QByteArrayView name)
 {
-    const QByteArrayView base = WithoutTrailingSeparators(parent);
-    const QByteArrayView child = WithoutTrailingSeparators(inside);
+    const QByteArray base = WithoutTrailingSeparators(parent);
+    const QByteArray child = WithoutTrailingSeparators(inside);
     const char separator = Separator(parent);
     const bool rooted = base.endsWith(separator);
     const qsizetype between = rooted ? 0 : 1;
