@@ -163,14 +163,14 @@ CCurlSession::Result CCurlSession::Perform(std::optional<Clock::time_point> dead
 
 QString CCurlSession::LastReplyText() const
 {
-    return ServerText::Decode(m_strLastReply);
+    return ServerText::Decode(m_baLastReply);
 }
 
 QString CCurlSession::FailureDetail(const Result& result) const
 {
     // A transfer that the server ended with an error reply: its words say why.
     const bool bEndedByServer = result.eCode == CURLE_PARTIAL_FILE && m_nLastReplyCode >= 400;
-    if ((IsServerRefusal(result.eCode) || bEndedByServer) && !m_strLastReply.isEmpty())
+    if ((IsServerRefusal(result.eCode) || bEndedByServer) && !m_baLastReply.isEmpty())
         return u'\n' + LastReplyText();
     return result.strCurlText;
 }
@@ -228,7 +228,7 @@ void CCurlSession::OnLineIn(QByteArrayView line)
     m_reply.Reset();
     if (m_baCommand == "QUIT")
         return;
-    m_strLastReply = text;
+    m_baLastReply = text;
     m_nLastReplyCode = nCode;
     // libcurl 7.88 sets up the data connection after this reply without asking to be run
     // again, so it would sit until the poll's own time-out.

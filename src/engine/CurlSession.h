@@ -55,7 +55,7 @@ public:
 
     // The server's last complete reply, lines joined by '\n'. The answer to QUIT is left out:
     // it explains nothing.
-    QByteArray LastReply() const { return m_strLastReply; }
+    QByteArray LastReply() const { return m_baLastReply; }
     int LastReplyCode() const { return m_nLastReplyCode; }
     // The same as text: UTF-8 when it is valid UTF-8, Big5 otherwise.
     QString LastReplyText() const;
@@ -97,7 +97,7 @@ private:
     CReplyAssembler m_reply;
     QByteArray m_baPartialIn;
     QByteArray m_baCommand; // verb of the last command sent
-    QByteArray m_strLastReply;
+    QByteArray m_baLastReply;
     int m_nLastReplyCode = 0;
     int m_nStoresSent = 0;
     QString m_strRefusedPeer;

@@ -21,12 +21,12 @@ bool IsHostNameChar(char c)
 
 } // namespace
 
-QByteArray EncodeSegment(const QByteArray& strSegment)
+QByteArray EncodeSegment(const QByteArray& baSegment)
 {
     static const char kHex[] = "0123456789ABCDEF";
     QByteArray out;
-    out.reserve(strSegment.size() * 3);
-    for (char c : strSegment) {
+    out.reserve(baSegment.size() * 3);
+    for (char c : baSegment) {
         if (IsUnreserved(c)) {
             out += c;
         } else {
@@ -70,13 +70,13 @@ QByteArray UrlHost(const QString& strHost)
     return ace;
 }
 
-QByteArray Build(const QString& strHost, quint16 nPort, const QByteArray& strRemotePath)
+QByteArray Build(const QString& strHost, quint16 nPort, const QByteArray& baRemotePath)
 {
     const QByteArray host = UrlHost(strHost);
     if (host.isEmpty())
         return {};
     QByteArray url = "ftp://" + host + ':' + QByteArray::number(nPort) + '/';
-    QByteArray path = strRemotePath;
+    QByteArray path = baRemotePath;
     if (path.startsWith('/')) {
         // A leading "%2F" makes the path absolute instead of relative to the login folder.
         url += "%2F";

@@ -14,9 +14,9 @@ QByteArray UrlHost(const QString& strHost);
 
 // "ftp://host:port/%2F..." for an absolute path, "ftp://host:port/..." for a path relative to
 // the login folder. Empty when the host is unusable.
-QByteArray Build(const QString& strHost, quint16 nPort, const QByteArray& strRemotePath);
+QByteArray Build(const QString& strHost, quint16 nPort, const QByteArray& baRemotePath);
 
 // One path segment, percent-encoded.
-QByteArray EncodeSegment(const QByteArray& strSegment);
+QByteArray EncodeSegment(const QByteArray& baSegment);
 
 } // namespace FtpUrl

@@ -39,12 +39,12 @@ public:
     virtual void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) = 0;
     // True: replace it.
     virtual bool AskReplace(Replace eWhich) = 0;
-    // The upload is whole on the server under strTempPath, but the server refused to rename it
+    // The upload is whole on the server under baTempPath, but the server refused to rename it
     // over the target (strServerReply says why); the target is as it was. True: store onto the
     // target directly, where a cancel or failure then leaves a partial file. Not asked: no.
-    virtual bool AskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply)
+    virtual bool AskUploadDirectly(const QByteArray& baTempPath, const QString& strServerReply)
     {
-        Q_UNUSED(strTempPath);
+        Q_UNUSED(baTempPath);
         Q_UNUSED(strServerReply);
         return false;
     }

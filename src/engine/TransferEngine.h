@@ -70,9 +70,9 @@ public:
     // How the last run failed, if it did; set before TransferDone.
     TransferFailure Failure() const { return m_failure; }
 
-    // The temporary name an upload to strRemotePath is stored under: the target's own bytes,
+    // The temporary name an upload to baRemotePath is stored under: the target's own bytes,
     // then ".coppice-", 16 hexadecimal digits of nRandom and ".part", in the same folder.
-    static QByteArray TempPath(const QByteArray& strRemotePath, quint64 nRandom);
+    static QByteArray TempPath(const QByteArray& baRemotePath, quint64 nRandom);
 
 private:
     struct Outcome
@@ -101,15 +101,15 @@ private:
     Step OpenLocal();
     Step Connect(CCurlSession& session);
     qint64 RemoteSize(CCurlSession& session, bool& bCancelled);
-    Outcome Move(CCurlSession& session, qint64 nSize, const QByteArray& strRemotePath);
+    Outcome Move(CCurlSession& session, qint64 nSize, const QByteArray& baRemotePath);
     bool SetCommonOptions(CCurlSession& session, QString& strError);
     Outcome Upload(CCurlSession& session, qint64 nSize, bool bTargetMayExist);
-    Rename RenameOver(CCurlSession& session, const QByteArray& strTempName, bool bTargetMayExist);
+    Rename RenameOver(CCurlSession& session, const QByteArray& baTempName, bool bTargetMayExist);
     // Sends one command in the remote path's folder; the server's reply code, 0 for none.
     // m_strCommandText then holds the reply, or why none came. bCleanUp: it runs even after a
     // cancel, for a few seconds at most.
-    int Command(CCurlSession& session, const QByteArray& strCommand, bool bCleanUp = false);
-    void RemoveTemp(CCurlSession& session, const QByteArray& strTempName);
+    int Command(CCurlSession& session, const QByteArray& baCommand, bool bCleanUp = false);
+    void RemoveTemp(CCurlSession& session, const QByteArray& baTempName);
 
     static Outcome Fail(TransferError eError, const QString& strDetail);
     static Outcome Declined() { return Fail(TransferError::Declined, {}); }

@@ -179,12 +179,12 @@ qint64 CTransferEngine::RemoteSize(CCurlSession& session, bool& bCancelled)
 }
 
 CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSize,
-                                               const QByteArray& strRemotePath)
+                                               const QByteArray& baRemotePath)
 {
     m_nTotalSize = nSize;
     CURL* pEasy = session.Easy();
     curl_easy_setopt(pEasy, CURLOPT_URL,
-                     FtpUrl::Build(m_strHost, m_nPort, strRemotePath).constData());
+                     FtpUrl::Build(m_strHost, m_nPort, baRemotePath).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(pEasy, CURLOPT_UPLOAD, m_bDownload ? 0L : 1L);
     curl_easy_setopt(pEasy, CURLOPT_TRANSFERTEXT, m_bBinary ? 0L : 1L);

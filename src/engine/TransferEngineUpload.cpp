@@ -15,14 +15,14 @@ namespace {
 constexpr auto kCleanUpTime = std::chrono::seconds(3);
 
 // The last path segment, and what comes before it (with its "/"), as the server's bytes.
-QByteArray NameOf(const QByteArray& strPath)
+QByteArray NameOf(const QByteArray& baPath)
 {
-    return strPath.mid(strPath.lastIndexOf('/') + 1);
+    return baPath.mid(baPath.lastIndexOf('/') + 1);
 }
 
-QByteArray FolderOf(const QByteArray& strPath)
+QByteArray FolderOf(const QByteArray& baPath)
 {
-    return strPath.left(strPath.lastIndexOf('/') + 1);
+    return baPath.left(baPath.lastIndexOf('/') + 1);
 }
 
 bool IsPositive(int nCode)
@@ -32,9 +32,9 @@ bool IsPositive(int nCode)
 
 } // namespace
 
-QByteArray CTransferEngine::TempPath(const QByteArray& strRemotePath, quint64 nRandom)
+QByteArray CTransferEngine::TempPath(const QByteArray& baRemotePath, quint64 nRandom)
 {
-    return strRemotePath + ".coppice-" + QByteArray::number(nRandom, 16).rightJustified(16, '0') +
+    return baRemotePath + ".coppice-" + QByteArray::number(nRandom, 16).rightJustified(16, '0') +
            ".part";
 }
 
@@ -67,8 +67,8 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
     case Rename::TargetDeleted: {
         // The new file is whole under the temporary name: it stays there.
         Outcome failed = Fail(TransferError::RenameAfterDelete, m_strRenameReply);
-        failed.failure.strRemotePath = m_strRemotePath;
-        failed.failure.strTempPath = tempPath;
+        failed.failure.baRemotePath = m_strRemotePath;
+        failed.failure.baTempPath = tempPath;
         return failed;
     }
     case Rename::Refused:
@@ -89,7 +89,7 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
 }
 
 CTransferEngine::Rename CTransferEngine::RenameOver(CCurlSession& session,
-                                                    const QByteArray& strTempName,
+                                                    const QByteArray& baTempName,
                                                     bool bTargetMayExist)
 {
     const QByteArray targetName = NameOf(m_strRemotePath);
@@ -97,7 +97,7 @@ CTransferEngine::Rename CTransferEngine::RenameOver(CCurlSession& session,
         m_strRenameReply = m_strCommandText;
         return m_bAbort.load() ? Rename::Cancelled : Rename::Refused;
     };
-    int nCode = Command(session, "RNFR " + strTempName);
+    int nCode = Command(session, "RNFR " + baTempName);
     if (nCode != 350)
         return refused();
     nCode = Command(session, "RNTO " + targetName);
@@ -112,26 +112,26 @@ CTransferEngine::Rename CTransferEngine::RenameOver(CCurlSession& session,
     m_strRenameReply = m_strCommandText;
     if (!IsPositive(Command(session, "DELE " + targetName, true)))
         return Rename::Refused;
-    if (Command(session, "RNFR " + strTempName, true) == 350 &&
+    if (Command(session, "RNFR " + baTempName, true) == 350 &&
         IsPositive(Command(session, "RNTO " + targetName, true)))
         return Rename::Done;
     m_strRenameReply = m_strCommandText;
     return Rename::TargetDeleted;
 }
 
-int CTransferEngine::Command(CCurlSession& session, const QByteArray& strCommand, bool bCleanUp)
+int CTransferEngine::Command(CCurlSession& session, const QByteArray& baCommand, bool bCleanUp)
 {
     m_strCommandText.clear();
     // Nothing more goes out for a cancelled transfer but its clean-up.
     if (!bCleanUp && m_bAbort.load())
         return 0;
     // libcurl sends a quote as it is: a line end would start a command of its own.
-    if (strCommand.contains('\r') || strCommand.contains('\n') || strCommand.contains('\0'))
+    if (baCommand.contains('\r') || baCommand.contains('\n') || baCommand.contains('\0'))
         return 0;
     // "*": a refusal is an answer for the caller, not a failure that makes libcurl drop the
     // connection. The command runs in the target's folder, after libcurl's own CWDs.
     const std::unique_ptr<curl_slist, void (*)(curl_slist*)> quote(
-        curl_slist_append(nullptr, ('*' + strCommand).constData()), curl_slist_free_all);
+        curl_slist_append(nullptr, ('*' + baCommand).constData()), curl_slist_free_all);
     if (!quote)
         return 0;
     CURL* pEasy = session.Easy();
@@ -155,8 +155,8 @@ int CTransferEngine::Command(CCurlSession& session, const QByteArray& strCommand
     return session.LastReplyCode();
 }
 
-void CTransferEngine::RemoveTemp(CCurlSession& session, const QByteArray& strTempName)
+void CTransferEngine::RemoveTemp(CCurlSession& session, const QByteArray& baTempName)
 {
     // Best effort: the account may not be allowed to delete, or the server may be gone.
-    Command(session, "DELE " + strTempName, true);
+    Command(session, "DELE " + baTempName, true);
 }

@@ -37,8 +37,8 @@ struct TransferFailure
     QString strServerAddress;
     // RenameAfterDelete: the target, now deleted, and the temporary file the new one stays
     // under, as the server's bytes.
-    QByteArray strRemotePath;
-    QByteArray strTempPath;
+    QByteArray baRemotePath;
+    QByteArray baTempPath;
 
     bool Failed() const { return eError != TransferError::None; }
 };

@@ -205,16 +205,16 @@ bool CFTPTransferDlg::OnAskReplace(Replace eWhich)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool CFTPTransferDlg::OnAskUploadDirectly(const QByteArray& strTempPath,
+bool CFTPTransferDlg::OnAskUploadDirectly(const QByteArray& baTempPath,
                                           const QString& strServerReply)
 {
     if (m_bClosing.load())
         return false;
     // The temporary name is the target's and an ASCII tail: shown as the target is shown.
     const QString temp =
-        strTempPath.startsWith(m_strRemotePath)
-            ? RemoteDisplay() + ServerText::Decode(strTempPath.mid(m_strRemotePath.size()))
-            : ServerText::Decode(strTempPath);
+        baTempPath.startsWith(m_strRemotePath)
+            ? RemoteDisplay() + ServerText::Decode(baTempPath.mid(m_strRemotePath.size()))
+            : ServerText::Decode(baTempPath);
     QMessageBox box(
         QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
         StringTable::Text(IDS_ASK_UPLOAD_DIRECTLY).arg(RemoteDisplay(), temp, strServerReply),
@@ -271,11 +271,10 @@ bool CFTPTransferDlg::AskReplace(Replace eWhich)
     return bAnswer;
 }
 
-bool CFTPTransferDlg::AskUploadDirectly(const QByteArray& strTempPath,
-                                        const QString& strServerReply)
+bool CFTPTransferDlg::AskUploadDirectly(const QByteArray& baTempPath, const QString& strServerReply)
 {
     bool bAnswer = false;
-    OnUiThread([&] { bAnswer = OnAskUploadDirectly(strTempPath, strServerReply); });
+    OnUiThread([&] { bAnswer = OnAskUploadDirectly(baTempPath, strServerReply); });
     return bAnswer;
 }
 

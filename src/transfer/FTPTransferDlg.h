@@ -60,7 +60,7 @@ public:
     void ShowSpeed(double dBytesPerMs) override;
     void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) override;
     bool AskReplace(Replace eWhich) override;
-    bool AskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply) override;
+    bool AskUploadDirectly(const QByteArray& baTempPath, const QString& strServerReply) override;
     void TransferDone(const TransferFailure& failure) override;
 
 public Q_SLOTS:
@@ -76,7 +76,7 @@ private:
     void OnCancel();
     void OnTransferDone(const TransferFailure& failure);
     bool OnAskReplace(Replace eWhich);
-    bool OnAskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply);
+    bool OnAskUploadDirectly(const QByteArray& baTempPath, const QString& strServerReply);
     QString RemoteDisplay() const;
     template <class F> void OnUiThread(F&& fn);
 

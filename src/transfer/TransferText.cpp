@@ -100,8 +100,8 @@ QString ErrorText(const TransferFailure& failure)
         return text.arg(failure.strDetail, failure.strServerAddress);
     case TransferError::RenameAfterDelete:
         // The new file is whole under the temporary name: the message says where.
-        return text.arg(ServerText::Decode(failure.strRemotePath),
-                        ServerText::Decode(failure.strTempPath), u'\n' + failure.strDetail);
+        return text.arg(ServerText::Decode(failure.baRemotePath),
+                        ServerText::Decode(failure.baTempPath), u'\n' + failure.strDetail);
     default:
         return text.arg(failure.strDetail);
     }

@@ -46,11 +46,11 @@ bool RecordingDisplay::AskReplace(Replace eWhich)
     return eWhich == Replace::LocalFile ? m_bAnswerLocal : m_bAnswerRemote;
 }
 
-bool RecordingDisplay::AskUploadDirectly(const QByteArray& strTempPath,
+bool RecordingDisplay::AskUploadDirectly(const QByteArray& baTempPath,
                                          const QString& strServerReply)
 {
     std::lock_guard lock(m_mutex);
-    m_listDirect.append({strTempPath, strServerReply});
+    m_listDirect.append({baTempPath, strServerReply});
     return m_bAnswerDirect;
 }
 

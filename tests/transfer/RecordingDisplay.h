@@ -23,7 +23,7 @@ public:
     void ShowSpeed(double dBytesPerMs) override;
     void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) override;
     bool AskReplace(Replace eWhich) override;
-    bool AskUploadDirectly(const QByteArray& strTempPath, const QString& strServerReply) override;
+    bool AskUploadDirectly(const QByteArray& baTempPath, const QString& strServerReply) override;
     void TransferDone(const TransferFailure& failure) override;
 
     // Waits for TransferDone; false after ms without it.

@@ -191,8 +191,8 @@ void TestTransferRules::errorText_data()
 
     TransferFailure rename =
         failure(TransferError::RenameAfterDelete, QStringLiteral("553 Rename refused."));
-    rename.strRemotePath = QByteArray("/pub/報告.txt");
-    rename.strTempPath = QByteArray("/pub/報告.txt.coppice-00000000000000ff.part");
+    rename.baRemotePath = QByteArray("/pub/報告.txt");
+    rename.baTempPath = QByteArray("/pub/報告.txt.coppice-00000000000000ff.part");
     QTest::newRow("rename after delete")
         << rename
         << QStringLiteral("伺服器拒絕將暫存檔 '/pub/報告.txt.coppice-00000000000000ff.part' 改名為 "
