@@ -4,6 +4,7 @@
 #include "engine/FtpUrl.h"
 #include "engine/HostResolver.h"
 #include "engine/TransferEngine.h"
+#include "ftp/FtpText.h"
 
 #include <QHostAddress>
 
@@ -14,11 +15,6 @@ namespace {
 
 // libcurl's blocks; larger than its default for loopback and LAN throughput.
 constexpr long kBufferSize = 256 * 1024;
-
-bool IsSendable(const QString& strText)
-{
-    return !strText.contains(u'\r') && !strText.contains(u'\n') && !strText.contains(QChar());
-}
 
 // Whether libcurl will find a proxy for FTP in the environment.
 bool EnvironmentNamesProxy()
@@ -86,7 +82,8 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
     using namespace std::chrono;
     const auto deadline = CCurlSession::Clock::now() + milliseconds(m_dwConnectTimeout);
     // libcurl sends them as they are: a line end would start a command of its own.
-    if (!IsSendable(m_strUserName) || !IsSendable(m_strPassword))
+    if (!FtpText::IsSendableCommand(m_strUserName.toUtf8()) ||
+        !FtpText::IsSendableCommand(m_strPassword.toUtf8()))
         return Fail(TransferError::Connect,
                     CCurlSession::CurlText(CURLE_LOGIN_DENIED,
                                            "account name or password holds a line end"));

@@ -3,6 +3,7 @@
 #include "engine/CurlSession.h"
 #include "engine/FtpUrl.h"
 #include "engine/TransferEngine.h"
+#include "ftp/FtpText.h"
 
 #include <QRandomGenerator>
 
@@ -126,7 +127,7 @@ int CTransferEngine::Command(CCurlSession& session, const QByteArray& baCommand,
     if (!bCleanUp && m_bAbort.load())
         return 0;
     // libcurl sends a quote as it is: a line end would start a command of its own.
-    if (baCommand.contains('\r') || baCommand.contains('\n') || baCommand.contains('\0'))
+    if (!FtpText::IsSendableCommand(baCommand))
         return 0;
     // "*": a refusal is an answer for the caller, not a failure that makes libcurl drop the
     // connection. The command runs in the target's folder, after libcurl's own CWDs.

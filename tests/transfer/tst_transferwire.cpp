@@ -73,6 +73,7 @@ private Q_SLOTS:
     void cleanup();
     void loginRefused_data();
     void loginRefused();
+    void controlCharactersInLogin_data();
     void controlCharactersInLogin();
     void connectionRefused();
     void connectTimeout_data();
@@ -135,16 +136,29 @@ void TestTransferWire::loginRefused()
     QVERIFY(Names(m_pLocal->path()).isEmpty());
 }
 
+void TestTransferWire::controlCharactersInLogin_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("CRLF in the password") << kUser << QStringLiteral("pw\r\nDELE important");
+    QTest::newRow("CR in the password") << kUser << QStringLiteral("pw\rDELE important");
+    QTest::newRow("LF in the account") << QStringLiteral("tester\nDELE important") << kPassword;
+    QTest::newRow("NUL in the account") << QStringLiteral("tester") + QChar() + u'x' << kPassword;
+}
+
 void TestTransferWire::controlCharactersInLogin()
 {
-    // A line end in a typed password must not put a second command on the wire.
+    // A line end in a typed account or password must not put a second command on the wire.
+    QFETCH(QString, user);
+    QFETCH(QString, password);
     ScriptedFtpServer server;
     server.reply("220 scripted").expectAny().reply("331 Password required").expectAny();
     server.setStepTimeout(500);
     QVERIFY(server.start());
     CTransferEngine engine;
     Aim(engine, server.port(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
-    engine.m_strPassword = QStringLiteral("pw\r\nDELE important");
+    engine.m_strUserName = user;
+    engine.m_strPassword = password;
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
