@@ -57,7 +57,7 @@ void SoakUser::Look()
     if (!modal || !modal->isVisible())
         return;
     if (auto* transfer = qobject_cast<CFTPTransferDlg*>(modal)) {
-        if (transfer->m_bDownload || (m_nCancelAfterMs < 0 && m_nCancelAtPercent < 0))
+        if (transfer->Request().bDownload || (m_nCancelAfterMs < 0 && m_nCancelAtPercent < 0))
             return;
         if (m_pUpload != transfer) {
             m_pUpload = transfer;

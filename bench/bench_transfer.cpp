@@ -72,21 +72,22 @@ struct Setup
 {
     quint16 nPort;
     QString strPassword;
-    QByteArray strDownload = "big.bin"; // the remote file a download takes
+    QByteArray baDownload = "big.bin"; // the remote file a download takes
 };
 
 // Seconds for one transfer by the engine; negative on failure.
 double RunEngine(const Setup& setup, bool bDownload, const QString& strLocal)
 {
-    CTransferEngine engine;
-    engine.m_bDownload = bDownload;
-    engine.m_strHost = QStringLiteral("127.0.0.1");
-    engine.m_nPort = setup.nPort;
-    engine.m_strUserName = QStringLiteral("bench");
-    engine.m_strPassword = setup.strPassword;
-    engine.m_strRemotePath = bDownload ? "/" + setup.strDownload : QByteArray("/up.bin");
-    engine.m_strLocalPath = strLocal;
-    engine.m_bPassive = true;
+    TransferRequest request;
+    request.bDownload = bDownload;
+    request.login.strHost = QStringLiteral("127.0.0.1");
+    request.login.nPort = setup.nPort;
+    request.login.strUserName = QStringLiteral("bench");
+    request.login.strPassword = setup.strPassword;
+    request.login.bPassive = true;
+    request.baRemotePath = bDownload ? "/" + setup.baDownload : QByteArray("/up.bin");
+    request.strLocalPath = strLocal;
+    CTransferEngine engine(request);
     WaitingDisplay display;
     QElapsedTimer timer;
     timer.start();
@@ -109,7 +110,7 @@ double RunCurl(const BenchPeer& curl, const Setup& setup, bool bDownload, const 
 {
     const QString url =
         QStringLiteral("ftp://127.0.0.1:") + QString::number(setup.nPort) + QStringLiteral("/%2F") +
-        (bDownload ? QString::fromLatin1(setup.strDownload) : QStringLiteral("up.bin"));
+        (bDownload ? QString::fromLatin1(setup.baDownload) : QStringLiteral("up.bin"));
     const double ms = curl.Run(
         {bDownload ? QStringLiteral("-o") : QStringLiteral("-T"), strLocal, url}, "transfer");
     if (ms < 0)
@@ -203,7 +204,7 @@ int main(int argc, char** argv)
         if (!small.open(QIODevice::WriteOnly) || !small.resize(65536))
             return 1;
     }
-    setup.strDownload = "small.bin";
+    setup.baDownload = "small.bin";
     ours.clear();
     curls.clear();
     for (int round = 0; round < 15; ++round) {

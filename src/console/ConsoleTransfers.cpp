@@ -2,6 +2,7 @@
 #include "console/ConsoleDlg.h"
 #include "console/FolderItem.h"
 #include "console/HostPort.h"
+#include "ftp/RemotePath.h"
 #include "res/ControlIds.h"
 #include "transfer/TransferCommands.h"
 
@@ -30,7 +31,7 @@ void CConsoleDlg::OnUpload()
                                   [this](const QString& name) { return EncodeTyped(name); });
     // Listed again whatever the outcome, so that a partly stored file shows.
     if (result != CTransferCommands::Result::NoTransfer)
-        ShowFolder(CTransferCommands::RemoteFolder(m_strRemoteDir));
+        ShowFolder(RemotePath::Folder(m_strRemoteDir));
 }
 
 void CConsoleDlg::OnDownload()

@@ -8,7 +8,7 @@
 
 #include <system_error>
 
-CTransferEngine::CTransferEngine()
+CTransferEngine::CTransferEngine(const TransferRequest& request) : m_request(request)
 {
     // Once per process, before any worker exists.
     static const CURLcode s_eGlobalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -82,7 +82,7 @@ void CTransferEngine::Run()
     m_pResolveList.reset();
     if (outcome.eKind == Outcome::Completed && m_bAbort.load())
         outcome = Cancelled();
-    if (outcome.eKind == Outcome::Completed && m_bDownload && !m_local.Commit())
+    if (outcome.eKind == Outcome::Completed && m_request.bDownload && !m_local.Commit())
         outcome = Fail(TransferError::LocalData, m_local.ErrorText());
     m_local.Discard();
     m_failure = outcome.failure;
@@ -116,12 +116,12 @@ CTransferEngine::Outcome CTransferEngine::Transfer()
     m_pDisplay->StartAnimation();
     Status(TransferStatus::FileInfo);
     bool bCancelled = false;
-    const qint64 nSize = m_bDownload ? RemoteSize(session, bCancelled) : m_local.Size();
+    const qint64 nSize = m_request.bDownload ? RemoteSize(session, bCancelled) : m_local.Size();
     if (bCancelled || m_bAbort.load())
         return Cancelled();
 
     bool bTargetMayExist = true; // unless the size request says otherwise
-    if (!m_bDownload && m_bPromptReplace) {
+    if (!m_request.bDownload && m_request.bPromptReplace) {
         bTargetMayExist = RemoteSize(session, bCancelled) >= 0;
         if (bCancelled || m_bAbort.load())
             return Cancelled();
@@ -130,21 +130,21 @@ CTransferEngine::Outcome CTransferEngine::Transfer()
     }
     if (m_bAbort.load())
         return Cancelled();
-    return m_bDownload ? Move(session, nSize, m_strRemotePath)
-                       : Upload(session, nSize, bTargetMayExist);
+    return m_request.bDownload ? Move(session, nSize, m_request.baRemotePath)
+                               : Upload(session, nSize, bTargetMayExist);
 }
 
 CTransferEngine::Step CTransferEngine::OpenLocal()
 {
-    if (!m_bDownload) {
-        if (m_local.OpenForUpload(m_strLocalPath) != CLocalFile::OpenError::None)
+    if (!m_request.bDownload) {
+        if (m_local.OpenForUpload(m_request.strLocalPath) != CLocalFile::OpenError::None)
             return Fail(TransferError::OpenUpload, m_local.ErrorText());
         return std::nullopt;
     }
-    if (m_bPromptReplace && QFileInfo::exists(m_strLocalPath) &&
+    if (m_request.bPromptReplace && QFileInfo::exists(m_request.strLocalPath) &&
         !m_pDisplay->AskReplace(CTransferDisplay::Replace::LocalFile))
         return Declined();
-    switch (m_local.OpenForDownload(m_strLocalPath, qint64(m_dwResumeOffset))) {
+    switch (m_local.OpenForDownload(m_request.strLocalPath, qint64(m_request.nResumeOffset))) {
     case CLocalFile::OpenError::Open:
         return Fail(TransferError::OpenDownload, m_local.ErrorText());
     case CLocalFile::OpenError::Seek:

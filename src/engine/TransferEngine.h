@@ -3,6 +3,7 @@
 #include "engine/LocalFile.h"
 #include "engine/ProgressMeter.h"
 #include "engine/TransferDisplay.h"
+#include "engine/TransferRequest.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -20,8 +21,8 @@ class CCurlSession;
 class CHostResolver;
 
 // One upload or download on a worker thread of its own, over its own FTP connection (libcurl).
-// The owner fills in the parameters, calls Start() with a display, may call Cancel() at any
-// time, and gets exactly one TransferDone() at the end. The sequence: local file, session,
+// The owner gives the request, calls Start() with a display, may call Cancel() at any time,
+// and gets exactly one TransferDone() at the end. The sequence: local file, session,
 // connection (name, socket, login), size, replace question, restart, data, end; a cancel is
 // honoured at each step and, through libcurl, within it.
 //
@@ -33,30 +34,14 @@ class CHostResolver;
 class CTransferEngine
 {
 public:
-    CTransferEngine();
+    explicit CTransferEngine(const TransferRequest& request);
     // Cancels a transfer still running and waits for its worker.
     ~CTransferEngine();
     CTransferEngine(const CTransferEngine&) = delete;
     CTransferEngine& operator=(const CTransferEngine&) = delete;
 
-    // Parameters, read by the worker; set them before Start().
-    bool m_bDownload = true;    // false: upload
-    QString m_strHost;          // name or address, without the port
-    QByteArray m_strRemotePath; // the server's bytes; absolute, or relative to the login
-    QString m_strLocalPath;
-    QString m_strUserName; // empty: anonymous login
-    QString m_strPassword;
-    quint16 m_nPort = 21;
-    bool m_bBinary = true;
-    bool m_bPromptReplace = true;
-    bool m_bPassive = false;
-    bool m_bPreconfigProxy = false; // libcurl's proxy environment variables
-    bool m_bNamedProxy = false;     // m_strProxy
-    QString m_strProxy;
-    double m_dMaxRate = 0.0;      // bytes per millisecond; 0 or less: no limit
-    quint64 m_dwResumeOffset = 0; // nonzero: restart there (REST), continuing the local file,
-                                  // or for an upload the remote one (APPE)
-    quint32 m_dwConnectTimeout = 150000; // ms for name, connection and login together
+    // What the worker carries out; it never changes, so any thread may read it.
+    const TransferRequest& Request() const { return m_request; }
 
     // Starts the worker, once per engine; false when it cannot be created (then no
     // TransferDone comes).
@@ -102,6 +87,8 @@ private:
     Step Connect(CCurlSession& session);
     qint64 RemoteSize(CCurlSession& session, bool& bCancelled);
     Outcome Move(CCurlSession& session, qint64 nSize, const QByteArray& baRemotePath);
+    // The URL of a path on the request's server.
+    QByteArray Url(const QByteArray& baPath) const;
     bool SetCommonOptions(CCurlSession& session, QString& strError);
     Outcome Upload(CCurlSession& session, qint64 nSize, bool bTargetMayExist);
     Rename RenameOver(CCurlSession& session, const QByteArray& baTempName, bool bTargetMayExist);
@@ -128,6 +115,7 @@ private:
     static int ProgressCallback(void* pUser, curl_off_t nDlTotal, curl_off_t nDlNow,
                                 curl_off_t nUlTotal, curl_off_t nUlNow);
 
+    const TransferRequest m_request;
     std::atomic<bool> m_bAbort{false};
     TransferFailure m_failure;
     std::thread m_worker;

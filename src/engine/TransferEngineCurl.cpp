@@ -28,6 +28,11 @@ bool EnvironmentNamesProxy()
 
 } // namespace
 
+QByteArray CTransferEngine::Url(const QByteArray& baPath) const
+{
+    return FtpUrl::Build(m_request.login.strHost, m_request.login.nPort, baPath);
+}
+
 bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
 {
     CURL* pEasy = session.Easy();
@@ -40,20 +45,27 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
     set(CURLOPT_PROTOCOLS_STR, "ftp");
     set(CURLOPT_FTP_SKIP_PASV_IP, 1L);
     set(CURLOPT_PATH_AS_IS, 1L); // names are the server's bytes: no "." or ".." folding
-    if (!m_strUserName.isEmpty()) {
+    const TransferLogin& login = m_request.login;
+    if (!login.strUserName.isEmpty()) {
         // Never in the URL, where they would be logged and could change its meaning.
-        set(CURLOPT_USERNAME, m_strUserName.toUtf8().constData());
-        set(CURLOPT_PASSWORD, m_strPassword.toUtf8().constData());
+        set(CURLOPT_USERNAME, login.strUserName.toUtf8().constData());
+        set(CURLOPT_PASSWORD, login.strPassword.toUtf8().constData());
     }
     // A server can't connect back through a proxy's tunnel: through one, data goes passive.
-    const bool bProxy = m_bNamedProxy || (m_bPreconfigProxy && EnvironmentNamesProxy());
-    set(CURLOPT_FTPPORT, m_bPassive || bProxy ? nullptr : "-");
-    if (m_bPreconfigProxy) {
-        // libcurl reads the proxy environment variables by itself.
-    } else if (m_bNamedProxy) {
-        set(CURLOPT_PROXY, m_strProxy.toUtf8().constData());
-    } else {
+    const TransferProxy& proxy = m_request.proxy;
+    const bool bProxy =
+        proxy.eKind == TransferProxy::Kind::Named ||
+        (proxy.eKind == TransferProxy::Kind::Environment && EnvironmentNamesProxy());
+    set(CURLOPT_FTPPORT, login.bPassive || bProxy ? nullptr : "-");
+    switch (proxy.eKind) {
+    case TransferProxy::Kind::Environment:
+        break; // libcurl reads the proxy environment variables by itself
+    case TransferProxy::Kind::Named:
+        set(CURLOPT_PROXY, proxy.strAddress.toUtf8().constData());
+        break;
+    case TransferProxy::Kind::Direct:
         set(CURLOPT_NOPROXY, "*");
+        break;
     }
     // Through an HTTP proxy the FTP session runs in a tunnel (the proxy must allow CONNECT to
     // the server's ports). Otherwise libcurl would send the proxy a request whose URL holds
@@ -80,17 +92,18 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
 CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
 {
     using namespace std::chrono;
-    const auto deadline = CCurlSession::Clock::now() + milliseconds(m_dwConnectTimeout);
+    const TransferLogin& login = m_request.login;
+    const auto deadline = CCurlSession::Clock::now() + milliseconds(m_request.nConnectTimeoutMs);
     // libcurl sends them as they are: a line end would start a command of its own.
-    if (!FtpText::IsSendableCommand(m_strUserName.toUtf8()) ||
-        !FtpText::IsSendableCommand(m_strPassword.toUtf8()))
+    if (!FtpText::IsSendableCommand(login.strUserName.toUtf8()) ||
+        !FtpText::IsSendableCommand(login.strPassword.toUtf8()))
         return Fail(TransferError::Connect,
                     CCurlSession::CurlText(CURLE_LOGIN_DENIED,
                                            "account name or password holds a line end"));
-    const QByteArray urlHost = FtpUrl::UrlHost(m_strHost);
+    const QByteArray urlHost = FtpUrl::UrlHost(login.strHost);
     if (urlHost.isEmpty())
         return Fail(TransferError::Connect, CCurlSession::CurlText(CURLE_URL_MALFORMAT));
-    QString host = m_strHost.trimmed();
+    QString host = login.strHost.trimmed();
     if (host.startsWith(u'[') && host.endsWith(u']'))
         host = host.mid(1, host.size() - 2);
 
@@ -110,7 +123,7 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
         return Fail(TransferError::Connect, CCurlSession::CurlText(CURLE_OPERATION_TIMEDOUT));
     case CHostResolver::Wait::Failed:
         // A proxy may know names that this machine cannot look up.
-        if (!m_bPreconfigProxy && !m_bNamedProxy) {
+        if (m_request.proxy.eKind == TransferProxy::Kind::Direct) {
             const QByteArray text = "Could not resolve host: " + urlHost;
             return Fail(TransferError::Connect,
                         CCurlSession::CurlText(CURLE_COULDNT_RESOLVE_HOST, text.constData()));
@@ -121,7 +134,7 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
         Status(TransferStatus::Resolved, addresses.first().toString());
         if (QHostAddress(host).isNull()) {
             // libcurl connects to the addresses found here instead of looking the name up again.
-            QByteArray entry = urlHost + ':' + QByteArray::number(m_nPort) + ':';
+            QByteArray entry = urlHost + ':' + QByteArray::number(login.nPort) + ':';
             for (qsizetype i = 0; i < addresses.size(); ++i) {
                 const QByteArray text = addresses[i].toString().toLatin1();
                 entry += (i ? "," : "") + (addresses[i].protocol() == QAbstractSocket::IPv6Protocol
@@ -138,14 +151,14 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
     CURL* pEasy = session.Easy();
     const auto left = duration_cast<milliseconds>(deadline - CCurlSession::Clock::now());
     curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, long(std::max<qint64>(1, left.count())));
-    curl_easy_setopt(pEasy, CURLOPT_URL, FtpUrl::Build(m_strHost, m_nPort, {}).constData());
+    curl_easy_setopt(pEasy, CURLOPT_URL, Url({}).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
     session.m_fnConnecting = [this](const QString& address) {
         Status(TransferStatus::Connecting, address);
     };
     const CCurlSession::Result result = session.Perform(deadline);
     session.m_fnConnecting = nullptr;
-    curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, long(m_dwConnectTimeout));
+    curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, long(m_request.nConnectTimeoutMs));
     if (result.bCancelled)
         return Cancelled();
     if (result.eCode != CURLE_OK)
@@ -159,8 +172,7 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
 qint64 CTransferEngine::RemoteSize(CCurlSession& session, bool& bCancelled)
 {
     CURL* pEasy = session.Easy();
-    curl_easy_setopt(pEasy, CURLOPT_URL,
-                     FtpUrl::Build(m_strHost, m_nPort, m_strRemotePath).constData());
+    curl_easy_setopt(pEasy, CURLOPT_URL, Url(m_request.baRemotePath).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(pEasy, CURLOPT_UPLOAD, 0L);
     // Sizes in bytes; some servers refuse SIZE in ASCII mode.
@@ -180,16 +192,15 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
 {
     m_nTotalSize = nSize;
     CURL* pEasy = session.Easy();
-    curl_easy_setopt(pEasy, CURLOPT_URL,
-                     FtpUrl::Build(m_strHost, m_nPort, baRemotePath).constData());
+    curl_easy_setopt(pEasy, CURLOPT_URL, Url(baRemotePath).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(pEasy, CURLOPT_UPLOAD, m_bDownload ? 0L : 1L);
-    curl_easy_setopt(pEasy, CURLOPT_TRANSFERTEXT, m_bBinary ? 0L : 1L);
-    curl_easy_setopt(pEasy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(m_dwResumeOffset));
-    if (!m_bDownload)
+    curl_easy_setopt(pEasy, CURLOPT_UPLOAD, m_request.bDownload ? 0L : 1L);
+    curl_easy_setopt(pEasy, CURLOPT_TRANSFERTEXT, m_request.bBinary ? 0L : 1L);
+    curl_easy_setopt(pEasy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(m_request.nResumeOffset));
+    if (!m_request.bDownload)
         curl_easy_setopt(pEasy, CURLOPT_INFILESIZE_LARGE, curl_off_t(nSize));
-    if (m_dMaxRate > 0.0) {
-        const auto nPerSecond = std::max<curl_off_t>(1, curl_off_t(m_dMaxRate * 1000.0));
+    if (m_request.dMaxRate > 0.0) {
+        const auto nPerSecond = std::max<curl_off_t>(1, curl_off_t(m_request.dMaxRate * 1000.0));
         curl_easy_setopt(pEasy, CURLOPT_MAX_RECV_SPEED_LARGE, nPerSecond);
         curl_easy_setopt(pEasy, CURLOPT_MAX_SEND_SPEED_LARGE, nPerSecond);
     }
@@ -216,7 +227,7 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
         return Fail(TransferError::RestartFailed, result.strCurlText);
     if (!m_bRemoteOpen)
         return Fail(TransferError::OpenRemote, session.FailureDetail(result));
-    return Fail(m_bDownload ? TransferError::Download : TransferError::Upload,
+    return Fail(m_request.bDownload ? TransferError::Download : TransferError::Upload,
                 session.FailureDetail(result));
 }
 
@@ -227,20 +238,20 @@ void CTransferEngine::OnRemoteOpened()
     m_bRemoteOpen = true;
     if (m_bAbort.load())
         return; // the progress callback ends the request
-    Status(m_bDownload ? TransferStatus::Downloading : TransferStatus::Uploading);
+    Status(m_request.bDownload ? TransferStatus::Downloading : TransferStatus::Uploading);
     m_nDataStartMs = m_clock.elapsed();
     m_nPacedBytes = 0;
-    m_meter.Start(m_nDataStartMs, m_nTotalSize, qint64(m_dwResumeOffset));
+    m_meter.Start(m_nDataStartMs, m_nTotalSize, qint64(m_request.nResumeOffset));
 }
 
 void CTransferEngine::Pace(qint64 nBytes)
 {
     // libcurl's caps average over a window of seconds and let the first megabytes through at
     // once; this keeps the average since the start of the data at the limit, block by block.
-    if (m_dMaxRate <= 0.0)
+    if (m_request.dMaxRate <= 0.0)
         return;
     const qint64 nElapsed = m_clock.elapsed() - m_nDataStartMs;
-    const double dDue = double(nBytes) / m_dMaxRate;
+    const double dDue = double(nBytes) / m_request.dMaxRate;
     if (nElapsed <= 0 || dDue <= double(nElapsed))
         return;
     std::unique_lock lock(m_mutexWake);
@@ -301,7 +312,7 @@ int CTransferEngine::ProgressCallback(void* pUser, curl_off_t, curl_off_t nDlNow
         return 1;
     if (!self->m_bRemoteOpen || !self->m_bMoving)
         return 0; // the rename and clean-up commands after the data move nothing
-    self->UpdateProgress(self->m_bDownload ? nDlNow : nUlNow);
+    self->UpdateProgress(self->m_request.bDownload ? nDlNow : nUlNow);
     return 0;
 }
 

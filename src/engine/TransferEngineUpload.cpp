@@ -1,7 +1,6 @@
 // The upload side of CTransferEngine: the temporary name, the rename over the target once the
 // server has confirmed the whole file, and the clean-up after a cancel or a failure.
 #include "engine/CurlSession.h"
-#include "engine/FtpUrl.h"
 #include "engine/TransferEngine.h"
 #include "ftp/FtpText.h"
 
@@ -44,10 +43,11 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
 {
     // A restart continues the part that an earlier upload left under the target's own name;
     // no other file holds it. A path without a name is left to libcurl to refuse.
-    if (m_dwResumeOffset > 0 || NameOf(m_strRemotePath).isEmpty())
-        return Move(session, nSize, m_strRemotePath);
+    if (m_request.nResumeOffset > 0 || NameOf(m_request.baRemotePath).isEmpty())
+        return Move(session, nSize, m_request.baRemotePath);
 
-    const QByteArray tempPath = TempPath(m_strRemotePath, QRandomGenerator::system()->generate64());
+    const QByteArray tempPath =
+        TempPath(m_request.baRemotePath, QRandomGenerator::system()->generate64());
     const QByteArray tempName = NameOf(tempPath);
     const int nStoresBefore = session.StoresSent();
     Outcome outcome = Move(session, nSize, tempPath);
@@ -68,7 +68,7 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
     case Rename::TargetDeleted: {
         // The new file is whole under the temporary name: it stays there.
         Outcome failed = Fail(TransferError::RenameAfterDelete, m_strRenameReply);
-        failed.failure.baRemotePath = m_strRemotePath;
+        failed.failure.baRemotePath = m_request.baRemotePath;
         failed.failure.baTempPath = tempPath;
         return failed;
     }
@@ -86,14 +86,14 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
     if (!m_local.Seek(0))
         return Fail(TransferError::Seek, m_local.ErrorText());
     m_bRemoteOpen = false;
-    return Move(session, nSize, m_strRemotePath);
+    return Move(session, nSize, m_request.baRemotePath);
 }
 
 CTransferEngine::Rename CTransferEngine::RenameOver(CCurlSession& session,
                                                     const QByteArray& baTempName,
                                                     bool bTargetMayExist)
 {
-    const QByteArray targetName = NameOf(m_strRemotePath);
+    const QByteArray targetName = NameOf(m_request.baRemotePath);
     const auto refused = [this] {
         m_strRenameReply = m_strCommandText;
         return m_bAbort.load() ? Rename::Cancelled : Rename::Refused;
@@ -136,8 +136,7 @@ int CTransferEngine::Command(CCurlSession& session, const QByteArray& baCommand,
     if (!quote)
         return 0;
     CURL* pEasy = session.Easy();
-    curl_easy_setopt(pEasy, CURLOPT_URL,
-                     FtpUrl::Build(m_strHost, m_nPort, FolderOf(m_strRemotePath)).constData());
+    curl_easy_setopt(pEasy, CURLOPT_URL, Url(FolderOf(m_request.baRemotePath)).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(pEasy, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(pEasy, CURLOPT_PREQUOTE, quote.get());

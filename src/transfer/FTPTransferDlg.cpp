@@ -59,7 +59,8 @@ QWidget* CreateControl(const DialogControl& control, QWidget* parent)
 
 } // namespace
 
-CFTPTransferDlg::CFTPTransferDlg(QWidget* parent) : QDialog(parent), m_template(TransferFont())
+CFTPTransferDlg::CFTPTransferDlg(const TransferRequest& request, QWidget* parent)
+    : QDialog(parent), m_template(TransferFont()), m_engine(request)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -99,7 +100,9 @@ CFTPTransferDlg::~CFTPTransferDlg()
 
 QString CFTPTransferDlg::RemoteDisplay() const
 {
-    return m_strRemoteDisplay.isEmpty() ? ServerText::Decode(m_strRemotePath) : m_strRemoteDisplay;
+    const TransferRequest& request = Request();
+    return request.strRemoteDisplay.isEmpty() ? ServerText::Decode(request.baRemotePath)
+                                              : request.strRemoteDisplay;
 }
 
 void CFTPTransferDlg::showEvent(QShowEvent* event)
@@ -113,29 +116,15 @@ void CFTPTransferDlg::showEvent(QShowEvent* event)
 
 void CFTPTransferDlg::OnInitDialog()
 {
-    if (!m_bDownload)
+    const TransferRequest& request = Request();
+    if (!request.bDownload)
         setWindowTitle(StringTable::Text(IDS_UPLOAD_TITLE));
-    m_ctlAnimate->SetDownload(m_bDownload);
+    m_ctlAnimate->SetDownload(request.bDownload);
     m_ctlProgress->setRange(0, 100);
-    m_stcCaption->setText(StringTable::Text(m_bDownload ? IDS_DOWNLOAD_CAPTION : IDS_UPLOAD_CAPTION)
-                              .arg(RemoteDisplay(), m_strHost));
+    m_stcCaption->setText(
+        StringTable::Text(request.bDownload ? IDS_DOWNLOAD_CAPTION : IDS_UPLOAD_CAPTION)
+            .arg(RemoteDisplay(), request.login.strHost));
 
-    m_engine.m_bDownload = m_bDownload;
-    m_engine.m_strHost = m_strHost;
-    m_engine.m_strRemotePath = m_strRemotePath;
-    m_engine.m_strLocalPath = m_strLocalPath;
-    m_engine.m_strUserName = m_strUserName;
-    m_engine.m_strPassword = m_strPassword;
-    m_engine.m_nPort = m_nPort;
-    m_engine.m_bBinary = m_bBinary;
-    m_engine.m_bPromptReplace = m_bPromptReplace;
-    m_engine.m_bPassive = m_bPassive;
-    m_engine.m_bPreconfigProxy = m_bPreconfigProxy;
-    m_engine.m_bNamedProxy = m_bNamedProxy;
-    m_engine.m_strProxy = m_strProxy;
-    m_engine.m_dMaxRate = m_dMaxRate;
-    m_engine.m_dwResumeOffset = m_dwResumeOffset;
-    m_engine.m_dwConnectTimeout = m_dwConnectTimeout;
     m_bStarted = m_engine.Start(this);
     if (!m_bStarted) {
         m_bFinished = true;
@@ -196,8 +185,9 @@ bool CFTPTransferDlg::OnAskReplace(Replace eWhich)
 {
     if (m_bClosing.load())
         return false;
-    const QString name =
-        eWhich == Replace::LocalFile ? QDir::toNativeSeparators(m_strLocalPath) : RemoteDisplay();
+    const QString name = eWhich == Replace::LocalFile
+                             ? QDir::toNativeSeparators(Request().strLocalPath)
+                             : RemoteDisplay();
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
                     StringTable::Text(IDS_ASK_REPLACE).arg(name),
                     QMessageBox::Yes | QMessageBox::No, this);
@@ -211,10 +201,10 @@ bool CFTPTransferDlg::OnAskUploadDirectly(const QByteArray& baTempPath,
     if (m_bClosing.load())
         return false;
     // The temporary name is the target's and an ASCII tail: shown as the target is shown.
-    const QString temp =
-        baTempPath.startsWith(m_strRemotePath)
-            ? RemoteDisplay() + ServerText::Decode(baTempPath.mid(m_strRemotePath.size()))
-            : ServerText::Decode(baTempPath);
+    const QByteArray& target = Request().baRemotePath;
+    const QString temp = baTempPath.startsWith(target)
+                             ? RemoteDisplay() + ServerText::Decode(baTempPath.mid(target.size()))
+                             : ServerText::Decode(baTempPath);
     QMessageBox box(
         QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
         StringTable::Text(IDS_ASK_UPLOAD_DIRECTLY).arg(RemoteDisplay(), temp, strServerReply),

@@ -3,6 +3,7 @@
 #include "controls/DialogTemplate.h"
 #include "engine/TransferDisplay.h"
 #include "engine/TransferEngine.h"
+#include "engine/TransferRequest.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -15,42 +16,26 @@ class QLabel;
 class QProgressBar;
 class CTransferAnimation;
 
-// The modal progress dialog that one upload or download runs in. The caller fills in the
-// parameters and runs exec(): Accepted when the transfer completed, Rejected otherwise (a
-// declined replacement, a local file problem, a failure, which the dialog shows itself, or a
-// cancel). Cancel, Escape and the close box only ask the worker to stop; the dialog ends when
-// the worker has reported its end.
+// The modal progress dialog that one upload or download runs in. It takes the request and runs
+// it from exec(): Accepted when the transfer completed, Rejected otherwise (a declined
+// replacement, a local file problem, a failure, which the dialog shows itself, or a cancel).
+// Cancel, Escape and the close box only ask the worker to stop; the dialog ends when the worker
+// has reported its end.
 class CFTPTransferDlg : public QDialog, public CTransferDisplay
 {
     Q_OBJECT
 
 public:
-    explicit CFTPTransferDlg(QWidget* parent = nullptr);
+    explicit CFTPTransferDlg(const TransferRequest& request, QWidget* parent = nullptr);
     ~CFTPTransferDlg() override;
 
     QWidget* Control(int id) const { return m_template.Control(id); }
+    const TransferRequest& Request() const { return m_engine.Request(); }
 
-    // Transfer parameters: see CTransferEngine.
-    bool m_bDownload = true;
-    QString m_strHost;
-    QByteArray m_strRemotePath;
-    QString m_strRemoteDisplay; // the remote path as shown; empty: decoded from the bytes
-    QString m_strLocalPath;
-    QString m_strUserName;
-    QString m_strPassword;
-    quint16 m_nPort = 21;
-    bool m_bBinary = true;
-    bool m_bPromptReplace = true;
-    bool m_bPassive = false;
-    bool m_bPreconfigProxy = false;
-    bool m_bNamedProxy = false;
-    QString m_strProxy;
-    double m_dMaxRate = 0.0;
-    quint64 m_dwResumeOffset = 0;
-    quint32 m_dwConnectTimeout = 150000;
-
-    QString m_strError;       // the failure message of the ended transfer
-    bool m_bFinished = false; // the worker has reported its end
+    // The failure message of the ended transfer; empty when there is none to show.
+    QString ErrorText() const { return m_strError; }
+    // The worker has reported its end.
+    bool IsFinished() const { return m_bFinished; }
     bool IsAborted() const { return m_engine.IsAborted(); }
 
     // CTransferDisplay, called by the worker; each waits until the window has done it.
@@ -88,6 +73,8 @@ private:
     QProgressBar* m_ctlProgress = nullptr;
     QLabel* m_stcCaption = nullptr;
     CTransferAnimation* m_ctlAnimate = nullptr;
+    QString m_strError;
+    bool m_bFinished = false;
     bool m_bInitialised = false;
     bool m_bStarted = false;
     QEventLoop* m_pClosingLoop = nullptr;

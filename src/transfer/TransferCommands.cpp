@@ -1,6 +1,7 @@
 #include "transfer/TransferCommands.h"
 
 #include "engine/ServerText.h"
+#include "ftp/RemotePath.h"
 #include "transfer/FTPTransferDlg.h"
 
 #include <QCoreApplication>
@@ -36,15 +37,13 @@ void ShowSuccess(QWidget* pParent, const QString& text)
     box.exec();
 }
 
-} // namespace
-
-QByteArray CTransferCommands::RemoteFolder(const QByteArray& strRemoteDir)
+int RunTransfer(QWidget* pParent, const TransferRequest& request)
 {
-    QByteArray folder = strRemoteDir;
-    while (folder.endsWith('/'))
-        folder.chop(1);
-    return folder + '/';
+    CFTPTransferDlg dlg(request, pParent);
+    return dlg.exec();
 }
+
+} // namespace
 
 QString CTransferCommands::SafeFileName(const QString& strName)
 {
@@ -58,27 +57,8 @@ QString CTransferCommands::SafeFileName(const QString& strName)
     return name;
 }
 
-int CTransferCommands::RunTransfer(QWidget* pParent, const TransferLogin& login, bool bDownload,
-                                   const QByteArray& strRemotePath, const QString& strRemoteDisplay,
-                                   const QString& strLocalPath)
-{
-    CFTPTransferDlg dlg(pParent);
-    dlg.m_bDownload = bDownload;
-    dlg.m_strHost = login.strHost;
-    dlg.m_nPort = login.nPort;
-    dlg.m_strUserName = login.strUserName;
-    dlg.m_strPassword = login.strPassword;
-    dlg.m_bPassive = login.bPassive;
-    dlg.m_strRemotePath = strRemotePath;
-    dlg.m_strRemoteDisplay = strRemoteDisplay;
-    dlg.m_strLocalPath = strLocalPath;
-    dlg.m_bBinary = true;
-    dlg.m_bPromptReplace = true;
-    return dlg.exec();
-}
-
 CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const TransferLogin& login,
-                                                    const QByteArray& strRemoteDir,
+                                                    const QByteArray& baRemoteDir,
                                                     const NameEncoder& fnEncodeName)
 {
     QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "上傳")), QString(),
@@ -88,15 +68,18 @@ CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const Tran
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return Result::NoTransfer;
-    const QString localPath = dialog.selectedFiles().first();
-    const QString fileName = QFileInfo(localPath).fileName();
-    const QByteArray folder = RemoteFolder(strRemoteDir);
+    TransferRequest request;
+    request.login = login;
+    request.bDownload = false;
+    request.strLocalPath = dialog.selectedFiles().first();
+    const QString fileName = QFileInfo(request.strLocalPath).fileName();
     const std::optional<QByteArray> name =
         fnEncodeName ? fnEncodeName(fileName) : std::optional(fileName.toUtf8());
     if (!name)
         return Result::NoTransfer;
-    const QString display = ServerText::Decode(folder) + fileName;
-    if (RunTransfer(pParent, login, false, folder + *name, display, localPath) != QDialog::Accepted)
+    request.baRemotePath = RemotePath::Join(baRemoteDir, *name);
+    request.strRemoteDisplay = ServerText::Decode(RemotePath::Folder(baRemoteDir)) + fileName;
+    if (RunTransfer(pParent, request) != QDialog::Accepted)
         return Result::NotCompleted;
     ShowSuccess(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "檔案上傳完成！")));
     return Result::Completed;
@@ -104,7 +87,7 @@ CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const Tran
 
 CTransferCommands::Result
 CTransferCommands::Download(QWidget* pParent, const std::function<TransferLogin()>& fnReadLogin,
-                            const QByteArray& strRemoteDir, const QByteArray& strName,
+                            const QByteArray& baRemoteDir, const QByteArray& baName,
                             const QString& strDisplayName)
 {
     QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "選擇檔案儲存位置")),
@@ -117,12 +100,14 @@ CTransferCommands::Download(QWidget* pParent, const std::function<TransferLogin(
     dialog.selectFile(SafeFileName(strDisplayName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return Result::NoTransfer;
-    const QString localPath = dialog.selectedFiles().first();
-    const TransferLogin login = fnReadLogin ? fnReadLogin() : TransferLogin();
-    const QByteArray folder = RemoteFolder(strRemoteDir);
-    const QString display = ServerText::Decode(folder) + strDisplayName;
-    if (RunTransfer(pParent, login, true, folder + strName, display, localPath) !=
-        QDialog::Accepted)
+    TransferRequest request;
+    request.strLocalPath = dialog.selectedFiles().first();
+    if (fnReadLogin)
+        request.login = fnReadLogin();
+    request.bDownload = true;
+    request.baRemotePath = RemotePath::Join(baRemoteDir, baName);
+    request.strRemoteDisplay = ServerText::Decode(RemotePath::Folder(baRemoteDir)) + strDisplayName;
+    if (RunTransfer(pParent, request) != QDialog::Accepted)
         return Result::NotCompleted;
     ShowSuccess(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "檔案下載完成")));
     return Result::Completed;

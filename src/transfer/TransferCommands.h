@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TransferRequest.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,16 +9,6 @@
 #include <optional>
 
 class QWidget;
-
-// The account a transfer logs in with: the console's connection fields.
-struct TransferLogin
-{
-    QString strHost; // without the port
-    quint16 nPort = 21;
-    QString strUserName;
-    QString strPassword;
-    bool bPassive = false;
-};
 
 // The upload and download commands of the main window. Each asks for the local side with a file
 // dialog, runs a transfer dialog modally over a connection of its own and reports success; the
@@ -31,31 +23,23 @@ public:
         NotCompleted // failed, cancelled or a replacement declined
     };
 
-    // Upload: "上傳" open dialog, then the file goes to RemoteFolder(strRemoteDir) under its
-    // own name, encoded for the server by fnEncodeName (UTF-8 when empty). A name it cannot
-    // encode (it says why to the user) uploads nothing. Unless the result is NoTransfer, the
-    // caller lists RemoteFolder(strRemoteDir) again, whatever the result, so that a partly
-    // stored file shows.
+    // Upload: "上傳" open dialog, then the file goes into the folder baRemoteDir under its own
+    // name, encoded for the server by fnEncodeName (UTF-8 when empty). A name it cannot encode
+    // (it says why to the user) uploads nothing. Unless the result is NoTransfer, the caller
+    // lists the folder again, whatever the result, so that a partly stored file shows.
     using NameEncoder = std::function<std::optional<QByteArray>(const QString&)>;
     static Result Upload(QWidget* pParent, const TransferLogin& login,
-                         const QByteArray& strRemoteDir, const NameEncoder& fnEncodeName = {});
+                         const QByteArray& baRemoteDir, const NameEncoder& fnEncodeName = {});
 
     // Download of one file entry (the caller navigates instead for a folder or ".."): the
     // "選擇檔案儲存位置" save dialog proposes a safe form of the name; then fnReadLogin is
-    // asked for the account (the console reads its fields at that point) and the file
-    // RemoteFolder(strRemoteDir) + strName comes down.
+    // asked for the account (the console reads its fields at that point) and the file baName
+    // in the folder baRemoteDir comes down.
     static Result Download(QWidget* pParent, const std::function<TransferLogin()>& fnReadLogin,
-                           const QByteArray& strRemoteDir, const QByteArray& strName,
+                           const QByteArray& baRemoteDir, const QByteArray& baName,
                            const QString& strDisplayName);
 
-    // The folder a name is appended to: trailing "/" removed, one appended ("/" for the root).
-    static QByteArray RemoteFolder(const QByteArray& strRemoteDir);
     // A server's name as one local path component: "/", "\" and control characters become
     // "_"; "." and ".." (and an empty name) give an empty proposal.
     static QString SafeFileName(const QString& strName);
-
-private:
-    static int RunTransfer(QWidget* pParent, const TransferLogin& login, bool bDownload,
-                           const QByteArray& strRemotePath, const QString& strRemoteDisplay,
-                           const QString& strLocalPath);
 };

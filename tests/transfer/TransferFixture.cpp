@@ -29,18 +29,20 @@ QString Prefix(int nStringId)
     return StringTable::Text(nStringId).section(QStringLiteral("%1"), 0, 0);
 }
 
-void Aim(CTransferEngine& engine, quint16 nPort, bool bDownload, const QByteArray& remotePath,
-         const QString& localPath, bool bPassive)
+TransferRequest LoopbackRequest(quint16 nPort, bool bDownload, const QByteArray& remotePath,
+                                const QString& localPath, bool bPassive)
 {
-    engine.m_bDownload = bDownload;
-    engine.m_strHost = QStringLiteral("127.0.0.1");
-    engine.m_nPort = nPort;
-    engine.m_strUserName = kUser;
-    engine.m_strPassword = kPassword;
-    engine.m_strRemotePath = remotePath;
-    engine.m_strLocalPath = localPath;
-    engine.m_bPassive = bPassive;
-    engine.m_dwConnectTimeout = 10000;
+    TransferRequest request;
+    request.bDownload = bDownload;
+    request.login.strHost = QStringLiteral("127.0.0.1");
+    request.login.nPort = nPort;
+    request.login.strUserName = kUser;
+    request.login.strPassword = kPassword;
+    request.login.bPassive = bPassive;
+    request.baRemotePath = remotePath;
+    request.strLocalPath = localPath;
+    request.nConnectTimeoutMs = 10000;
+    return request;
 }
 
 bool RunToEnd(CTransferEngine& engine, RecordingDisplay& display, int ms)

@@ -3,6 +3,7 @@
 #include "RecordingDisplay.h"
 #include "TestFiles.h"
 #include "engine/TransferEngine.h"
+#include "engine/TransferRequest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,9 +23,9 @@ QStringList Names(const QString& strDir);
 // A string-table message's fixed text before its %1.
 QString Prefix(int nStringId);
 
-// Points the engine at a server on loopback with the test account.
-void Aim(CTransferEngine& engine, quint16 nPort, bool bDownload, const QByteArray& remotePath,
-         const QString& localPath, bool bPassive = true);
+// A transfer with a server on loopback and the test account.
+TransferRequest LoopbackRequest(quint16 nPort, bool bDownload, const QByteArray& remotePath,
+                                const QString& localPath, bool bPassive = true);
 
 // Starts the engine and waits for its end and its worker; false when it did not end in time.
 bool RunToEnd(CTransferEngine& engine, RecordingDisplay& display, int ms = 30000);

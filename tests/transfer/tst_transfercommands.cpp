@@ -2,6 +2,7 @@
 // against a real FTP server (pyftpdlib).
 #include "PyFtpServer.h"
 #include "TransferFixture.h"
+#include "ftp/RemotePath.h"
 #include "transfer/TransferCommands.h"
 
 #include <QAbstractButton>
@@ -80,8 +81,6 @@ class TestTransferCommands : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
-    void remoteFolder_data();
-    void remoteFolder();
     void safeFileName_data();
     void safeFileName();
     void upload_data();
@@ -124,23 +123,6 @@ TransferLogin TestTransferCommands::Login() const
     login.strPassword = kPassword;
     login.bPassive = true;
     return login;
-}
-
-void TestTransferCommands::remoteFolder_data()
-{
-    QTest::addColumn<QByteArray>("dir");
-    QTest::addColumn<QByteArray>("folder");
-    QTest::newRow("root") << QByteArray("/") << QByteArray("/");
-    QTest::newRow("empty") << QByteArray() << QByteArray("/");
-    QTest::newRow("folder") << QByteArray("/pub") << QByteArray("/pub/");
-    QTest::newRow("trailing slashes") << QByteArray("/pub//") << QByteArray("/pub/");
-}
-
-void TestTransferCommands::remoteFolder()
-{
-    QFETCH(QByteArray, dir);
-    QFETCH(QByteArray, folder);
-    QCOMPARE(CTransferCommands::RemoteFolder(dir), folder);
 }
 
 void TestTransferCommands::safeFileName_data()
@@ -212,9 +194,8 @@ void TestTransferCommands::download()
     QFETCH(QByteArray, name);
     QFETCH(QString, proposed);
     const QByteArray content = RandomBytes(50000);
-    QVERIFY(WriteFile(
-        m_pRoot->filePath(QString::fromUtf8(CTransferCommands::RemoteFolder(dir) + name).mid(1)),
-        content));
+    QVERIFY(WriteFile(m_pRoot->filePath(QString::fromUtf8(RemotePath::Join(dir, name)).mid(1)),
+                      content));
     if (dir != "/")
         QVERIFY(WriteFile(m_pRoot->filePath(QString::fromUtf8(name)), "the wrong file"));
     const QString local = m_pLocal->filePath(QStringLiteral("saved.bin"));

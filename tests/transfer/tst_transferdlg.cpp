@@ -52,7 +52,7 @@ private Q_SLOTS:
     void midTransferSnapshot();
 
 private:
-    void Fill(CFTPTransferDlg& dlg, bool download, const QByteArray& remote, const QString& local);
+    TransferRequest Request(bool download, const QByteArray& remote, const QString& local) const;
     int Run(CFTPTransferDlg& dlg, int ms = 30000);
 
     QTemporaryDir* m_pRoot = nullptr;
@@ -75,17 +75,19 @@ void TestTransferDlg::cleanup()
     delete m_pRoot;
 }
 
-void TestTransferDlg::Fill(CFTPTransferDlg& dlg, bool download, const QByteArray& remote,
-                           const QString& local)
+TransferRequest TestTransferDlg::Request(bool download, const QByteArray& remote,
+                                         const QString& local) const
 {
-    dlg.m_bDownload = download;
-    dlg.m_strHost = QStringLiteral("127.0.0.1");
-    dlg.m_nPort = m_pServer->Port();
-    dlg.m_strUserName = kUser;
-    dlg.m_strPassword = kPassword;
-    dlg.m_strRemotePath = remote;
-    dlg.m_strLocalPath = local;
-    dlg.m_bPassive = true;
+    TransferRequest request;
+    request.bDownload = download;
+    request.login.strHost = QStringLiteral("127.0.0.1");
+    request.login.nPort = m_pServer->Port();
+    request.login.strUserName = kUser;
+    request.login.strPassword = kPassword;
+    request.login.bPassive = true;
+    request.baRemotePath = remote;
+    request.strLocalPath = local;
+    return request;
 }
 
 // Shows the dialog modally and returns its result once it has ended.
@@ -100,7 +102,7 @@ int TestTransferDlg::Run(CFTPTransferDlg& dlg, int ms)
 
 void TestTransferDlg::template152()
 {
-    CFTPTransferDlg dlg;
+    CFTPTransferDlg dlg{TransferRequest()};
     QCOMPARE(dlg.windowTitle(), QStringLiteral("檔案下載"));
     QVERIFY(qobject_cast<CTransferAnimation*>(dlg.Control(IDC_TRANSFER_ANIMATION)));
     auto* bar = qobject_cast<QProgressBar*>(dlg.Control(IDC_TRANSFER_PROGRESS));
@@ -138,8 +140,7 @@ void TestTransferDlg::completes()
     const QString remote = m_pRoot->filePath(QStringLiteral("x.bin"));
     QVERIFY(WriteFile(download ? remote : local, content));
 
-    CFTPTransferDlg dlg;
-    Fill(dlg, download, "/x.bin", local);
+    CFTPTransferDlg dlg(Request(download, "/x.bin", local));
     BoxWatcher boxes;
     QCOMPARE(Run(dlg), int(QDialog::Accepted));
 
@@ -153,20 +154,19 @@ void TestTransferDlg::completes()
     QCOMPARE(LabelText(dlg, IDC_TRANSFER_STATUS),
              StringTable::Text(download ? IDS_STATUS_DOWNLOADING : IDS_STATUS_UPLOADING));
     QVERIFY(!static_cast<CTransferAnimation*>(dlg.Control(IDC_TRANSFER_ANIMATION))->IsPlaying());
-    QVERIFY(dlg.m_bFinished);
+    QVERIFY(dlg.IsFinished());
 }
 
 void TestTransferDlg::failureShowsMessage()
 {
-    CFTPTransferDlg dlg;
-    Fill(dlg, true, "/missing.bin", m_pLocal->filePath(QStringLiteral("m.bin")));
+    CFTPTransferDlg dlg(Request(true, "/missing.bin", m_pLocal->filePath(QStringLiteral("m.bin"))));
     BoxWatcher boxes;
     QCOMPARE(Run(dlg), int(QDialog::Rejected));
 
     QCOMPARE(boxes.Texts().size(), 1);
     QVERIFY2(boxes.Texts().first().startsWith(QStringLiteral("檔案開啟錯誤：\n550 ")),
              qPrintable(boxes.Texts().first()));
-    QCOMPARE(dlg.m_strError, boxes.Texts().first());
+    QCOMPARE(dlg.ErrorText(), boxes.Texts().first());
     QVERIFY(Names(m_pLocal->path()).isEmpty());
 }
 
@@ -192,9 +192,9 @@ void TestTransferDlg::cancel()
     if (download)
         QVERIFY(WriteFile(local, "old target"));
 
-    CFTPTransferDlg dlg;
-    Fill(dlg, download, "/c.bin", local);
-    dlg.m_dMaxRate = 2000.0; // about 2 MB/s: seconds to cancel in
+    TransferRequest request = Request(download, "/c.bin", local);
+    request.dMaxRate = 2000.0; // about 2 MB/s: seconds to cancel in
+    CFTPTransferDlg dlg(request);
     BoxWatcher boxes(QMessageBox::Yes);
     QSignalSpy finished(&dlg, &QDialog::finished);
     dlg.open();
@@ -243,8 +243,7 @@ void TestTransferDlg::replaceQuestion()
     QVERIFY(WriteFile(download ? remote : local, "new content"));
     QVERIFY(WriteFile(download ? local : remote, "old content"));
 
-    CFTPTransferDlg dlg;
-    Fill(dlg, download, "/r.bin", local);
+    CFTPTransferDlg dlg(Request(download, "/r.bin", local));
     BoxWatcher boxes(yes ? QMessageBox::Yes : QMessageBox::No);
     QCOMPARE(Run(dlg), int(yes ? QDialog::Accepted : QDialog::Rejected));
 
@@ -252,7 +251,7 @@ void TestTransferDlg::replaceQuestion()
     QCOMPARE(boxes.Texts(), QStringList{StringTable::Text(IDS_ASK_REPLACE).arg(asked)});
     QCOMPARE(ReadFile(download ? local : remote),
              yes ? QByteArray("new content") : QByteArray("old content"));
-    QCOMPARE(dlg.m_strError, QString());
+    QCOMPARE(dlg.ErrorText(), QString());
 }
 
 void TestTransferDlg::renameRefusedQuestion_data()
@@ -294,10 +293,10 @@ void TestTransferDlg::renameRefusedQuestion()
         store(server.expect("EPSV").replyEpsv().expect("STOR 資料.bin"));
     QVERIFY(server.start());
 
-    CFTPTransferDlg dlg;
-    Fill(dlg, false, "/資料.bin", local);
-    dlg.m_nPort = server.port();
-    dlg.m_bPromptReplace = false; // only the new question comes up
+    TransferRequest request = Request(false, "/資料.bin", local);
+    request.login.nPort = server.port();
+    request.bPromptReplace = false; // only the new question comes up
+    CFTPTransferDlg dlg(request);
     BoxWatcher boxes(yes ? QMessageBox::Yes : QMessageBox::No);
     QCOMPARE(Run(dlg), int(yes ? QDialog::Accepted : QDialog::Rejected));
     QVERIFY(server.waitForScriptEnd());
@@ -314,7 +313,7 @@ void TestTransferDlg::renameRefusedQuestion()
     QCOMPARE(boxes.Texts(), QStringList{StringTable::Text(IDS_ASK_UPLOAD_DIRECTLY)
                                             .arg(QStringLiteral("/資料.bin"), temp,
                                                  QStringLiteral("550 Permission denied."))});
-    QCOMPARE(dlg.m_strError, QString());
+    QCOMPARE(dlg.ErrorText(), QString());
 }
 
 void TestTransferDlg::midTransferSnapshot_data()
@@ -332,9 +331,9 @@ void TestTransferDlg::midTransferSnapshot()
     const QString remote = m_pRoot->filePath(QStringLiteral("資料.bin"));
     QVERIFY(WriteFile(download ? remote : local, content));
 
-    CFTPTransferDlg dlg;
-    Fill(dlg, download, "/資料.bin", local);
-    dlg.m_dMaxRate = 2000.0; // about 2 MB/s
+    TransferRequest request = Request(download, "/資料.bin", local);
+    request.dMaxRate = 2000.0; // about 2 MB/s
+    CFTPTransferDlg dlg(request);
     QSignalSpy finished(&dlg, &QDialog::finished);
     dlg.open();
     // Speed and time left come after the first second.

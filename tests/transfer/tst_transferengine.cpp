@@ -152,10 +152,11 @@ void TestTransferEngine::roundTrip()
     const QString localPath = Local(QStringLiteral("local.bin"));
     QVERIFY(WriteFile(download ? Remote(name) : localPath, content));
 
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), download, '/' + name, localPath, passive);
-    engine.m_strHost = host;
-    engine.m_bBinary = binary;
+    TransferRequest request =
+        LoopbackRequest(m_pServer->Port(), download, '/' + name, localPath, passive);
+    request.login.strHost = host;
+    request.bBinary = binary;
+    CTransferEngine engine(request);
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
@@ -192,8 +193,7 @@ void TestTransferEngine::missingRemoteFile()
 {
     const QString localPath = Local(QStringLiteral("keep.txt"));
     QVERIFY(WriteFile(localPath, "precious"));
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), true, "/no such file", localPath);
+    CTransferEngine engine(LoopbackRequest(m_pServer->Port(), true, "/no such file", localPath));
     RecordingDisplay display; // answers yes to replacing the local file
     QVERIFY(RunToEnd(engine, display));
 
@@ -228,8 +228,7 @@ void TestTransferEngine::replaceQuestion()
     QVERIFY(WriteFile(download ? remotePath : localPath, fresh));
     QVERIFY(WriteFile(download ? localPath : remotePath, "old content"));
 
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), download, "/t.bin", localPath);
+    CTransferEngine engine(LoopbackRequest(m_pServer->Port(), download, "/t.bin", localPath));
     RecordingDisplay display;
     display.m_bAnswerLocal = answer;
     display.m_bAnswerRemote = answer;
@@ -274,10 +273,10 @@ void TestTransferEngine::resume()
         WriteFile(download ? localPath : remotePath,
                   download ? content.left(offset) + "junk past the offset" : content.left(offset)));
 
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), download, "/r.bin", localPath);
-    engine.m_dwResumeOffset = offset;
-    engine.m_bPromptReplace = false;
+    TransferRequest request = LoopbackRequest(m_pServer->Port(), download, "/r.bin", localPath);
+    request.nResumeOffset = offset;
+    request.bPromptReplace = false;
+    CTransferEngine engine(request);
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
@@ -304,9 +303,9 @@ void TestTransferEngine::rateLimit()
     const QByteArray content = RandomBytes(4 * 1048576);
     const QString localPath = Local(QStringLiteral("slow.bin"));
     QVERIFY(WriteFile(download ? Remote("slow.bin") : localPath, content));
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), download, "/slow.bin", localPath);
-    engine.m_dMaxRate = 4000.0;
+    TransferRequest request = LoopbackRequest(m_pServer->Port(), download, "/slow.bin", localPath);
+    request.dMaxRate = 4000.0;
+    CTransferEngine engine(request);
     RecordingDisplay display;
     QElapsedTimer timer;
     QList<qint64> halfway; // when the percentage passed 50
@@ -354,8 +353,7 @@ void TestTransferEngine::cancel()
     if (replacing)
         QVERIFY(WriteFile(download ? localPath : remotePath, old));
 
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), download, "/c.bin", localPath);
+    CTransferEngine engine(LoopbackRequest(m_pServer->Port(), download, "/c.bin", localPath));
     RecordingDisplay display;
     // The hooks run on the worker, inside the update, as a Cancel button's click may.
     if (atStatus)
@@ -404,8 +402,7 @@ void TestTransferEngine::serverKilledMidTransfer()
         QVERIFY(WriteFile(Remote("k.bin"), content));
     QVERIFY(WriteFile(localPath, before));
 
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), download, "/k.bin", localPath);
+    CTransferEngine engine(LoopbackRequest(m_pServer->Port(), download, "/k.bin", localPath));
     RecordingDisplay display;
     QSemaphore seen, killed;
     bool bFirst = true;
@@ -476,8 +473,7 @@ void TestTransferEngine::diskFull()
     const QString localPath = dir + QStringLiteral("/big.bin");
     QVERIFY(WriteFile(localPath, "old target"));
 
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), true, "/big.bin", localPath);
+    CTransferEngine engine(LoopbackRequest(m_pServer->Port(), true, "/big.bin", localPath));
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
@@ -521,11 +517,13 @@ void TestTransferEngine::throughProxy()
     const QByteArray content = RandomBytes(300000);
     const QString localPath = Local(QStringLiteral("p.bin"));
     QVERIFY(WriteFile(download ? Remote("p.bin") : localPath, content));
-    CTransferEngine engine;
-    Aim(engine, m_pServer->Port(), download, "/p.bin", localPath, passive);
-    engine.m_bPreconfigProxy = mode == QLatin1String("environment");
-    engine.m_bNamedProxy = mode == QLatin1String("named");
-    engine.m_strProxy = QString::fromLatin1(proxy.url());
+    TransferRequest request =
+        LoopbackRequest(m_pServer->Port(), download, "/p.bin", localPath, passive);
+    request.proxy.eKind = mode == QLatin1String("environment") ? TransferProxy::Kind::Environment
+                          : mode == QLatin1String("named")     ? TransferProxy::Kind::Named
+                                                               : TransferProxy::Kind::Direct;
+    request.proxy.strAddress = QString::fromLatin1(proxy.url());
+    CTransferEngine engine(request);
     qputenv("ftp_proxy", proxy.url());
     const auto unset = qScopeGuard([] { qunsetenv("ftp_proxy"); });
     RecordingDisplay display;

@@ -122,9 +122,10 @@ void TestTransferWire::loginRefused()
         .expectAny()
         .reply("530 Login incorrect.");
     QVERIFY(server.start());
-    CTransferEngine engine;
-    Aim(engine, server.port(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
-    engine.m_strUserName = user;
+    TransferRequest request =
+        LoopbackRequest(server.port(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
+    request.login.strUserName = user;
+    CTransferEngine engine(request);
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
@@ -155,10 +156,11 @@ void TestTransferWire::controlCharactersInLogin()
     server.reply("220 scripted").expectAny().reply("331 Password required").expectAny();
     server.setStepTimeout(500);
     QVERIFY(server.start());
-    CTransferEngine engine;
-    Aim(engine, server.port(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
-    engine.m_strUserName = user;
-    engine.m_strPassword = password;
+    TransferRequest request =
+        LoopbackRequest(server.port(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
+    request.login.strUserName = user;
+    request.login.strPassword = password;
+    CTransferEngine engine(request);
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
@@ -171,8 +173,8 @@ void TestTransferWire::controlCharactersInLogin()
 void TestTransferWire::connectionRefused()
 {
     const ClosedPort closed;
-    CTransferEngine engine;
-    Aim(engine, closed.port(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
+    CTransferEngine engine(LoopbackRequest(closed.port(), true, "/f.bin",
+                                           m_pLocal->filePath(QStringLiteral("f.bin"))));
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
@@ -199,9 +201,10 @@ void TestTransferWire::connectTimeout()
     else
         server.delay(3000);
     QVERIFY(server.start());
-    CTransferEngine engine;
-    Aim(engine, server.port(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
-    engine.m_dwConnectTimeout = 400;
+    TransferRequest request =
+        LoopbackRequest(server.port(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
+    request.nConnectTimeoutMs = 400;
+    CTransferEngine engine(request);
     RecordingDisplay display;
     QElapsedTimer timer;
     timer.start();
@@ -221,8 +224,8 @@ void TestTransferWire::cancelWhileConnecting()
     // The kernel completes the connection into the backlog; nobody ever greets.
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
-    CTransferEngine engine;
-    Aim(engine, silent.serverPort(), true, "/f.bin", m_pLocal->filePath(QStringLiteral("f.bin")));
+    CTransferEngine engine(LoopbackRequest(silent.serverPort(), true, "/f.bin",
+                                           m_pLocal->filePath(QStringLiteral("f.bin"))));
     RecordingDisplay display;
     QSemaphore connecting;
     display.m_fnOnStatus = [&](int id) {
@@ -267,10 +270,10 @@ void TestTransferWire::restartRefused()
     QVERIFY(server.start());
     const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
     QVERIFY(WriteFile(localPath, "12345"));
-    CTransferEngine engine;
-    Aim(engine, server.port(), true, "/f.bin", localPath);
-    engine.m_dwResumeOffset = 5;
-    engine.m_bPromptReplace = false;
+    TransferRequest request = LoopbackRequest(server.port(), true, "/f.bin", localPath);
+    request.nResumeOffset = 5;
+    request.bPromptReplace = false;
+    CTransferEngine engine(request);
     RecordingDisplay display;
     QVERIFY(RunToEnd(engine, display));
 
@@ -406,9 +409,9 @@ void TestTransferWire::serverGoneMidTransfer()
     const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
     const QByteArray before = download ? QByteArray("old target") : content;
     QVERIFY(WriteFile(localPath, before));
-    CTransferEngine engine;
-    Aim(engine, relay.port(), download, "/f.bin", localPath);
-    engine.m_bPromptReplace = download; // the local question is answered yes
+    TransferRequest request = LoopbackRequest(relay.port(), download, "/f.bin", localPath);
+    request.bPromptReplace = download; // the local question is answered yes
+    CTransferEngine engine(request);
     RecordingDisplay display;
     // Well before libcurl's two minutes for an answer to QUIT.
     QVERIFY(RunToEnd(engine, display, 10000));
@@ -575,8 +578,7 @@ void TestTransferWire::uploadRename()
 
     const QString localPath = m_pLocal->filePath(QStringLiteral("up.bin"));
     QVERIFY(WriteFile(localPath, content));
-    CTransferEngine engine;
-    Aim(engine, server.port(), false, '/' + name, localPath);
+    CTransferEngine engine(LoopbackRequest(server.port(), false, '/' + name, localPath));
     RecordingDisplay display; // yes to replacing the target
     display.m_bAnswerDirect = storeDirectly;
     QVERIFY(RunToEnd(engine, display));
@@ -646,9 +648,9 @@ void TestTransferWire::uploadCancelRemovesTemp()
     const QString localPath = m_pLocal->filePath(QStringLiteral("up.bin"));
     const QByteArray content = RandomBytes(8 * 1048576);
     QVERIFY(WriteFile(localPath, content));
-    CTransferEngine engine;
-    Aim(engine, relay.port(), false, "/f.bin", localPath);
-    engine.m_bPromptReplace = false;
+    TransferRequest request = LoopbackRequest(relay.port(), false, "/f.bin", localPath);
+    request.bPromptReplace = false;
+    CTransferEngine engine(request);
     RecordingDisplay display;
     display.m_fnOnPercent = [&](int) { engine.Cancel(); };
     QVERIFY(RunToEnd(engine, display, 10000));
@@ -711,8 +713,7 @@ void TestTransferWire::activeDataPeer()
     const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
     if (localExists)
         QVERIFY(WriteFile(localPath, "old target"));
-    CTransferEngine engine;
-    Aim(engine, server.port(), true, "/f.bin", localPath, false);
+    CTransferEngine engine(LoopbackRequest(server.port(), true, "/f.bin", localPath, false));
     RecordingDisplay display;
     QVERIFY(engine.Start(&display));
     if (stranger) {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The account a transfer logs in with: the console's connection fields.
+struct TransferLogin
+{
+    QString strHost; // name or address, without the port
+    quint16 nPort = 21;
+    QString strUserName; // empty: anonymous login
+    QString strPassword;
+    bool bPassive = false;
+};
+
+// How a transfer reaches the server.
+struct TransferProxy
+{
+    enum class Kind
+    {
+        Direct,      // no proxy, whatever the environment says
+        Environment, // libcurl's proxy environment variables (ftp_proxy, all_proxy...)
+        Named        // the proxy strAddress
+    };
+    Kind eKind = Kind::Direct;
+    QString strAddress; // Named only
+};
+
+// One upload or download, handed whole from the command to the progress dialog and on to the
+// engine. The defaults are those every transfer starts from.
+struct TransferRequest
+{
+    TransferLogin login;
+    bool bDownload = true;    // false: upload
+    QByteArray baRemotePath;  // the server's bytes; absolute, or relative to the login
+    QString strRemoteDisplay; // the remote path as shown; empty: decoded from the bytes
+    QString strLocalPath;
+    bool bBinary = true;
+    bool bPromptReplace = true; // ask before replacing an existing target
+    TransferProxy proxy;
+    // Bytes per millisecond; 0 or less: no limit.
+    double dMaxRate = 0.0;
+    // Nonzero: restart there (REST), continuing the local file, or for an upload the remote
+    // one (APPE).
+    quint64 nResumeOffset = 0;
+    // For name, connection and login together.
+    quint32 nConnectTimeoutMs = 150000;
+};
