@@ -44,17 +44,15 @@ public:
     void Read() const;
 
 private:
-    struct Bound
+    using Field = std::variant<QString*, bool*>;
+    struct Link
     {
         QPointer<QWidget> widget;
-        QMetaProperty property;
-        std::variant<QString*, bool*> field;
+        QMetaProperty property; // the control's user property
+        Field field;
     };
 
-    void Add(const CDialogTemplate& controls, int id, QString* field);
-    void Add(const CDialogTemplate& controls, int id, bool* field);
-    // The control's user property, fatal unless it holds values of the type.
-    static QMetaProperty UserProperty(const CDialogTemplate& controls, int id, QMetaType type);
+    void Add(const CDialogTemplate& controls, int id, Field field);
 
-    std::vector<Bound> m_links;
+    std::vector<Link> m_links;
 };
