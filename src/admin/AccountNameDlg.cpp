@@ -1,8 +1,7 @@
 #include "admin/AccountNameDlg.h"
 
+#include "admin/AccountNameCheck.h"
 #include "res/ControlIds.h"
-
-#include <QLineEdit>
 
 namespace {
 
@@ -20,24 +19,19 @@ const DialogControl kControls[] = {
 
 } // namespace
 
-CAccountNameDlg::CAccountNameDlg(QWidget* parent) : CInputDialog(parent)
+CAccountNameDlg::CAccountNameDlg(const QString& strAccount, QWidget* parent)
+    : CInputDialog(parent), m_strAccount(strAccount)
 {
+    static const FieldBinding<CAccountNameDlg> kBindings[] = {
+        {IDC_ACCOUNT_NAME, &CAccountNameDlg::m_strAccount},
+    };
     Build({"CAccountNameDlg", QT_TRANSLATE_NOOP("CAccountNameDlg", "帳號"), 150, 67, kControls});
-}
-
-void CAccountNameDlg::WriteControls()
-{
-    Control<QLineEdit>(IDC_ACCOUNT_NAME)->setText(m_strAccount);
+    Bind(*this, kBindings);
 }
 
 void CAccountNameDlg::accept()
 {
-    ReadControls();
-    if (!RefuseAccountName(m_strAccount, IDC_ACCOUNT_NAME))
+    readControls();
+    if (!AccountNameCheck::Refuse(*this, m_strAccount, IDC_ACCOUNT_NAME))
         CInputDialog::accept();
-}
-
-void CAccountNameDlg::ReadControls()
-{
-    m_strAccount = Control<QLineEdit>(IDC_ACCOUNT_NAME)->text();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/InputDialog.h"
+#include "controls/InputDialog.h"
 
 #include <QString>
 
@@ -11,12 +11,13 @@ class CAccountNameDlg : public CInputDialog
     Q_OBJECT
 
 public:
-    explicit CAccountNameDlg(QWidget* parent = nullptr);
+    explicit CAccountNameDlg(const QString& strAccount = QString(), QWidget* parent = nullptr);
 
-    void WriteControls() override;
-    void ReadControls() override;
+    const QString& AccountName() const { return m_strAccount; }
+
     // Refuses a name with white space.
     void accept() override;
 
+private:
     QString m_strAccount;
 };

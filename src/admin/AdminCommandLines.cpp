@@ -53,38 +53,38 @@ QString SetFlag(const QString& strAccount, const char* attribute, bool bValue)
                     bValue ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-QStringList AddUser(const UserAccountValues& v)
+QStringList AddUser(const Account& account)
 {
-    const QString& name = v.m_strAccount;
+    const QString& name = account.name;
     return {
-        QLatin1String("SITE ADDUSER ") + name + QLatin1Char(' ') + v.m_strNewPassword,
-        SetValue(name, "home", v.m_strHome),
-        SetFlag(name, "allow_download", v.m_bAllowDownload),
-        SetFlag(name, "enable_pswd", v.m_bChangePassword),
-        SetFlag(name, "allow_upload", v.m_bAllowUpload),
-        SetFlag(name, "allow_delete", v.m_bAllowDelete),
-        SetFlag(name, "allow_rename", v.m_bAllowRename),
-        SetFlag(name, "allow_createdir", v.m_bAllowCreateDir),
-        SetFlag(name, "allow_list", v.m_bAllowList),
+        QLatin1String("SITE ADDUSER ") + name + QLatin1Char(' ') + account.password,
+        SetValue(name, "home", account.home),
+        SetFlag(name, "allow_download", account.allowDownload),
+        SetFlag(name, "enable_pswd", account.changePassword),
+        SetFlag(name, "allow_upload", account.allowUpload),
+        SetFlag(name, "allow_delete", account.allowDelete),
+        SetFlag(name, "allow_rename", account.allowRename),
+        SetFlag(name, "allow_createdir", account.allowCreateDir),
+        SetFlag(name, "allow_list", account.allowList),
     };
 }
 
-QStringList EditUser(const UserAccountValues& v)
+QStringList EditUser(const Account& account)
 {
-    const QString& name = v.m_strAccount;
+    const QString& name = account.name;
     QStringList lines;
-    if (!v.m_strNewPassword.isEmpty())
-        lines << SetValue(name, "password", v.m_strNewPassword);
-    lines << SetFlag(name, "enable", !v.m_bDisabled);
-    lines << SetFlag(name, "enable_pswd", v.m_bChangePassword);
-    if (!v.m_strHome.isEmpty())
-        lines << SetValue(name, "home", v.m_strHome);
-    lines << SetFlag(name, "allow_download", v.m_bAllowDownload)
-          << SetFlag(name, "allow_upload", v.m_bAllowUpload)
-          << SetFlag(name, "allow_delete", v.m_bAllowDelete)
-          << SetFlag(name, "allow_rename", v.m_bAllowRename)
-          << SetFlag(name, "allow_createdir", v.m_bAllowCreateDir)
-          << SetFlag(name, "allow_list", v.m_bAllowList);
+    if (!account.password.isEmpty())
+        lines << SetValue(name, "password", account.password);
+    lines << SetFlag(name, "enable", !account.disabled);
+    lines << SetFlag(name, "enable_pswd", account.changePassword);
+    if (!account.home.isEmpty())
+        lines << SetValue(name, "home", account.home);
+    lines << SetFlag(name, "allow_download", account.allowDownload)
+          << SetFlag(name, "allow_upload", account.allowUpload)
+          << SetFlag(name, "allow_delete", account.allowDelete)
+          << SetFlag(name, "allow_rename", account.allowRename)
+          << SetFlag(name, "allow_createdir", account.allowCreateDir)
+          << SetFlag(name, "allow_list", account.allowList);
     return lines;
 }
 

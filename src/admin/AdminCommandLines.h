@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/UserAccountValues.h"
+#include "admin/Account.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,9 +25,9 @@ QString DeleteIp(const QString& strAddress);
 QString SetFlag(const QString& strAccount, const char* attribute, bool bValue);
 
 // Always nine lines: ADDUSER, home (also when empty), then the permissions.
-QStringList AddUser(const UserAccountValues& values);
+QStringList AddUser(const Account& account);
 // Eight to ten lines: the password and the home folder only when they are filled in; the
 // enabled state and every permission always.
-QStringList EditUser(const UserAccountValues& values);
+QStringList EditUser(const Account& account);
 
 } // namespace AdminCommandLines

@@ -57,10 +57,10 @@ void CAdminCommands::SendAll(const QStringList& lines, bool bFirstMustSucceed)
 
 std::optional<QString> CAdminCommands::AskAccountName()
 {
-    CAccountNameDlg dlg(m_pDialogParent);
+    CAccountNameDlg dlg(QString(), m_pDialogParent);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dlg.m_strAccount;
+    return dlg.AccountName();
 }
 
 std::optional<QString> CAdminCommands::AskIpAddress()
@@ -68,7 +68,7 @@ std::optional<QString> CAdminCommands::AskIpAddress()
     CIpAddressDlg dlg(m_pDialogParent);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dlg.m_strAddress;
+    return dlg.Address();
 }
 
 void CAdminCommands::OnChangePassword()
@@ -77,24 +77,24 @@ void CAdminCommands::OnChangePassword()
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QString current = m_currentPassword ? m_currentPassword() : QString();
-    Send(AdminCommandLines::ChangePassword(current, dlg.m_strNewPassword));
+    Send(AdminCommandLines::ChangePassword(current, dlg.NewPassword()));
 }
 
 void CAdminCommands::OnAddUser()
 {
-    CUserAccountDlg dlg(m_pDialogParent);
-    dlg.m_bAddMode = true;
+    CUserAccountDlg dlg(CUserAccountDlg::Mode::Add, Account(), m_pDialogParent);
     // The attribute lines of an add that the server refused, say for a name that is taken,
     // would rewrite that other account, password included.
     if (dlg.exec() == QDialog::Accepted)
-        SendAll(AdminCommandLines::AddUser(dlg.Values()), true);
+        SendAll(AdminCommandLines::AddUser(dlg.EditedAccount()), true);
 }
 
 void CAdminCommands::OnEditUser()
 {
-    CUserAccountDlg dlg(m_pDialogParent);
+    // The editor opens with the defaults, not with the account's settings on the server.
+    CUserAccountDlg dlg(CUserAccountDlg::Mode::Edit, Account(), m_pDialogParent);
     if (dlg.exec() == QDialog::Accepted)
-        SendAll(AdminCommandLines::EditUser(dlg.Values()));
+        SendAll(AdminCommandLines::EditUser(dlg.EditedAccount()));
 }
 
 void CAdminCommands::OnDeleteUser()

@@ -2,8 +2,6 @@
 
 #include "res/ControlIds.h"
 
-#include <QLineEdit>
-
 namespace {
 
 #define TR(text) QT_TRANSLATE_NOOP("CAdminPasswordDlg", text)
@@ -25,25 +23,18 @@ const DialogControl kControls[] = {
 
 CAdminPasswordDlg::CAdminPasswordDlg(QWidget* parent) : CInputDialog(parent)
 {
+    static const FieldBinding<CAdminPasswordDlg> kBindings[] = {
+        {IDC_ADMIN_PASSWORD, &CAdminPasswordDlg::m_strNewPassword},
+        {IDC_ADMIN_CONFIRM, &CAdminPasswordDlg::m_strConfirm},
+    };
     Build({"CAdminPasswordDlg", QT_TRANSLATE_NOOP("CAdminPasswordDlg", "管理者密碼"), 162, 88,
            kControls});
-}
-
-void CAdminPasswordDlg::WriteControls()
-{
-    Control<QLineEdit>(IDC_ADMIN_PASSWORD)->setText(m_strNewPassword);
-    Control<QLineEdit>(IDC_ADMIN_CONFIRM)->setText(m_strConfirm);
-}
-
-void CAdminPasswordDlg::ReadControls()
-{
-    m_strNewPassword = Control<QLineEdit>(IDC_ADMIN_PASSWORD)->text();
-    m_strConfirm = Control<QLineEdit>(IDC_ADMIN_CONFIRM)->text();
+    Bind(*this, kBindings);
 }
 
 void CAdminPasswordDlg::accept()
 {
-    ReadControls();
+    readControls();
     if (m_strNewPassword != m_strConfirm) {
         Refuse(tr("密碼不相符"), tr("密碼不相符，請注意大小寫！"), "mismatchBox",
                IDC_ADMIN_PASSWORD);

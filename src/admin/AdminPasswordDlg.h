@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/InputDialog.h"
+#include "controls/InputDialog.h"
 
 #include <QString>
 
@@ -13,10 +13,11 @@ class CAdminPasswordDlg : public CInputDialog
 public:
     explicit CAdminPasswordDlg(QWidget* parent = nullptr);
 
-    void WriteControls() override;
-    void ReadControls() override;
+    const QString& NewPassword() const { return m_strNewPassword; }
+
     void accept() override;
 
+private:
     QString m_strNewPassword;
     QString m_strConfirm;
 };

@@ -17,24 +17,27 @@ const DialogControl kControls[] = {
 
 #undef TR
 
+QWidget* CreateControl(const DialogControl& control, QWidget* parent)
+{
+    if (control.id == IDC_IP_ADDRESS)
+        return new CIpAddressEdit(parent);
+    return nullptr;
+}
+
 } // namespace
 
 CIpAddressDlg::CIpAddressDlg(QWidget* parent) : CInputDialog(parent)
 {
+    // An empty address leaves the four fields blank when it is written at the first show.
+    static const FieldBinding<CIpAddressDlg> kBindings[] = {
+        {IDC_IP_ADDRESS, &CIpAddressDlg::m_strAddress},
+    };
     Build({"CIpAddressDlg", QT_TRANSLATE_NOOP("CIpAddressDlg", "IP 位址"), 128, 67, kControls},
-          [](const DialogControl& control, QWidget* parent) -> QWidget* {
-              if (control.id == IDC_IP_ADDRESS)
-                  return new CIpAddressEdit(parent);
-              return nullptr;
-          });
+          CreateControl);
+    Bind(*this, kBindings);
 }
 
 CIpAddressEdit* CIpAddressDlg::AddressEdit() const
 {
     return Control<CIpAddressEdit>(IDC_IP_ADDRESS);
-}
-
-void CIpAddressDlg::ReadControls()
-{
-    m_strAddress = AddressEdit()->Address();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/InputDialog.h"
+#include "controls/InputDialog.h"
 
 #include <QString>
 
@@ -15,9 +15,9 @@ class CIpAddressDlg : public CInputDialog
 public:
     explicit CIpAddressDlg(QWidget* parent = nullptr);
 
-    void ReadControls() override;
-
+    const QString& Address() const { return m_strAddress; }
     CIpAddressEdit* AddressEdit() const;
 
+private:
     QString m_strAddress;
 };

@@ -16,6 +16,8 @@ class QLineEdit;
 class CIpAddressEdit : public QWidget
 {
     Q_OBJECT
+    // What a dialog's binding table reads and writes.
+    Q_PROPERTY(QString address READ Address WRITE SetAddress USER true)
 
 public:
     static constexpr int kFields = 4;

@@ -2,8 +2,6 @@
 
 #include "res/ControlIds.h"
 
-#include <QLineEdit>
-
 namespace {
 
 #define TR(text) QT_TRANSLATE_NOOP("CNewFolderDlg", text)
@@ -18,19 +16,14 @@ const DialogControl kControls[] = {
 
 #undef TR
 
+const FieldBinding<CNewFolderDlg> kBindings[] = {
+    {IDC_NEW_FOLDER_NAME, &CNewFolderDlg::m_strFolder},
+};
+
 } // namespace
 
 CNewFolderDlg::CNewFolderDlg(QWidget* parent) : CInputDialog(parent)
 {
     Build({"CNewFolderDlg", QT_TRANSLATE_NOOP("CNewFolderDlg", "新增資料夾"), 173, 56, kControls});
-}
-
-void CNewFolderDlg::WriteControls()
-{
-    Control<QLineEdit>(IDC_NEW_FOLDER_NAME)->setText(m_strFolder);
-}
-
-void CNewFolderDlg::ReadControls()
-{
-    m_strFolder = Control<QLineEdit>(IDC_NEW_FOLDER_NAME)->text();
+    Bind(*this, kBindings);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/InputDialog.h"
+#include "controls/InputDialog.h"
 
 #include <QString>
 
@@ -12,8 +12,6 @@ class CNewFolderDlg : public CInputDialog
 public:
     explicit CNewFolderDlg(QWidget* parent = nullptr);
 
-    void WriteControls() override;
-    void ReadControls() override;
-
+    // Bound to the name edit; the console's folder view reads it after OK.
     QString m_strFolder;
 };

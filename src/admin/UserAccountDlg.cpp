@@ -1,5 +1,6 @@
 #include "admin/UserAccountDlg.h"
 
+#include "admin/AccountNameCheck.h"
 #include "res/ControlIds.h"
 
 #include <QCheckBox>
@@ -43,12 +44,29 @@ const DialogControl kControls[] = {
 
 #undef TR
 
+// The anonymous switch is the editor's own state, not the account's: it only fills the name.
+const FieldBinding<Account> kBindings[] = {
+    {IDC_ACCOUNT, &Account::name},
+    {IDC_ACCOUNT_PASSWORD, &Account::password},
+    {IDC_ACCOUNT_HOME, &Account::home},
+    {IDC_ACCOUNT_DISABLED, &Account::disabled},
+    {IDC_ALLOW_CHANGE_PASSWORD, &Account::changePassword},
+    {IDC_ALLOW_UPLOAD, &Account::allowUpload},
+    {IDC_ALLOW_DOWNLOAD, &Account::allowDownload},
+    {IDC_ALLOW_DELETE, &Account::allowDelete},
+    {IDC_ALLOW_RENAME, &Account::allowRename},
+    {IDC_ALLOW_CREATE_DIR, &Account::allowCreateDir},
+    {IDC_ALLOW_LIST, &Account::allowList},
+};
+
 } // namespace
 
-CUserAccountDlg::CUserAccountDlg(QWidget* parent) : CInputDialog(parent)
+CUserAccountDlg::CUserAccountDlg(Mode eMode, const Account& account, QWidget* parent)
+    : CInputDialog(parent), m_account(account), m_eMode(eMode)
 {
     Build({"CUserAccountDlg", QT_TRANSLATE_NOOP("CUserAccountDlg", "使用者帳號"), 209, 198,
            kControls});
+    Bind(m_account, kBindings);
     connect(Control<QCheckBox>(IDC_ACCOUNT_ANONYMOUS), &QCheckBox::clicked, this,
             &CUserAccountDlg::OnAnonymous);
     connect(Control<QCheckBox>(kShowPasswordId), &QCheckBox::toggled, this,
@@ -58,63 +76,30 @@ CUserAccountDlg::CUserAccountDlg(QWidget* parent) : CInputDialog(parent)
 void CUserAccountDlg::OnInitDialog()
 {
     CInputDialog::OnInitDialog();
-    Control(IDC_ACCOUNT_DISABLED)->setVisible(!m_bAddMode);
-    Control(IDC_PASSWORD_NOTE)->setVisible(!m_bAddMode);
-    Control(IDC_HOME_NOTE)->setVisible(!m_bAddMode);
-    Control(IDC_ACCOUNT_ANONYMOUS)->setVisible(m_bAddMode);
-}
-
-void CUserAccountDlg::WriteControls()
-{
-    Control<QLineEdit>(IDC_ACCOUNT)->setText(m_strAccount);
-    Control<QLineEdit>(IDC_ACCOUNT_PASSWORD)->setText(m_strNewPassword);
-    Control<QLineEdit>(IDC_ACCOUNT_HOME)->setText(m_strHome);
-    Control<QCheckBox>(IDC_ACCOUNT_DISABLED)->setChecked(m_bDisabled);
-    Control<QCheckBox>(IDC_ACCOUNT_ANONYMOUS)->setChecked(m_bAnonymous);
-    Control<QCheckBox>(IDC_ALLOW_CHANGE_PASSWORD)->setChecked(m_bChangePassword);
-    Control<QCheckBox>(IDC_ALLOW_UPLOAD)->setChecked(m_bAllowUpload);
-    Control<QCheckBox>(IDC_ALLOW_DOWNLOAD)->setChecked(m_bAllowDownload);
-    Control<QCheckBox>(IDC_ALLOW_DELETE)->setChecked(m_bAllowDelete);
-    Control<QCheckBox>(IDC_ALLOW_RENAME)->setChecked(m_bAllowRename);
-    Control<QCheckBox>(IDC_ALLOW_CREATE_DIR)->setChecked(m_bAllowCreateDir);
-    Control<QCheckBox>(IDC_ALLOW_LIST)->setChecked(m_bAllowList);
-}
-
-void CUserAccountDlg::ReadControls()
-{
-    m_strAccount = Control<QLineEdit>(IDC_ACCOUNT)->text();
-    m_strNewPassword = Control<QLineEdit>(IDC_ACCOUNT_PASSWORD)->text();
-    m_strHome = Control<QLineEdit>(IDC_ACCOUNT_HOME)->text();
-    m_bDisabled = Control<QCheckBox>(IDC_ACCOUNT_DISABLED)->isChecked();
-    m_bAnonymous = Control<QCheckBox>(IDC_ACCOUNT_ANONYMOUS)->isChecked();
-    m_bChangePassword = Control<QCheckBox>(IDC_ALLOW_CHANGE_PASSWORD)->isChecked();
-    m_bAllowUpload = Control<QCheckBox>(IDC_ALLOW_UPLOAD)->isChecked();
-    m_bAllowDownload = Control<QCheckBox>(IDC_ALLOW_DOWNLOAD)->isChecked();
-    m_bAllowDelete = Control<QCheckBox>(IDC_ALLOW_DELETE)->isChecked();
-    m_bAllowRename = Control<QCheckBox>(IDC_ALLOW_RENAME)->isChecked();
-    m_bAllowCreateDir = Control<QCheckBox>(IDC_ALLOW_CREATE_DIR)->isChecked();
-    m_bAllowList = Control<QCheckBox>(IDC_ALLOW_LIST)->isChecked();
+    const bool bAdd = m_eMode == Mode::Add;
+    Control(IDC_ACCOUNT_DISABLED)->setVisible(!bAdd);
+    Control(IDC_PASSWORD_NOTE)->setVisible(!bAdd);
+    Control(IDC_HOME_NOTE)->setVisible(!bAdd);
+    Control(IDC_ACCOUNT_ANONYMOUS)->setVisible(bAdd);
 }
 
 void CUserAccountDlg::accept()
 {
-    ReadControls();
-    if (!RefuseAccountName(m_strAccount, IDC_ACCOUNT))
+    readControls();
+    if (!AccountNameCheck::Refuse(*this, m_account.name, IDC_ACCOUNT))
         CInputDialog::accept();
 }
 
 void CUserAccountDlg::OnAnonymous()
 {
-    ReadControls();
+    readControls();
+    const bool bAnonymous = Control<QCheckBox>(IDC_ACCOUNT_ANONYMOUS)->isChecked();
     // Unchecking does not bring back a name typed before: both texts start empty again.
-    m_strAccount = m_bAnonymous ? QStringLiteral("anonymous") : QString();
-    m_strNewPassword.clear();
-    const bool bEditable = !m_bAnonymous;
-    Control(IDC_ACCOUNT)->setEnabled(bEditable);
-    Control(IDC_ACCOUNT_PASSWORD)->setEnabled(bEditable);
-    Control(kShowPasswordId)->setEnabled(bEditable);
-    Control(IDC_ALLOW_CHANGE_PASSWORD)->setEnabled(bEditable);
-    WriteControls();
+    m_account.name = bAnonymous ? QStringLiteral("anonymous") : QString();
+    m_account.password.clear();
+    for (int id : {IDC_ACCOUNT, IDC_ACCOUNT_PASSWORD, kShowPasswordId, IDC_ALLOW_CHANGE_PASSWORD})
+        Control(id)->setEnabled(!bAnonymous);
+    writeControls();
 }
 
 void CUserAccountDlg::OnShowPassword(bool bShow)

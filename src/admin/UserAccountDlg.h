@@ -1,38 +1,43 @@
 #pragma once
 
-#include "admin/InputDialog.h"
-#include "admin/UserAccountValues.h"
+#include "admin/Account.h"
+#include "controls/InputDialog.h"
 
 // The account editor. Add mode offers anonymous access; edit mode offers disabling the
-// account and notes that an empty password or root folder leaves it unchanged. It always
-// opens with the defaults, never with the account's current settings. The password is
-// masked, with a toggle beside it to show it.
-class CUserAccountDlg : public CInputDialog, public UserAccountValues
+// account and notes that an empty password or root folder leaves it unchanged. The console
+// opens it with the defaults, never with the account's current settings. The password is
+// masked, with a toggle beside it to show it. It takes the account to show and, after OK,
+// gives the edited account back whole.
+class CUserAccountDlg : public CInputDialog
 {
     Q_OBJECT
 
 public:
+    enum class Mode
+    {
+        Add,
+        Edit
+    };
+
     // The "show password" toggle beside the password edit.
     static constexpr int kShowPasswordId = 1073;
 
-    explicit CUserAccountDlg(QWidget* parent = nullptr);
+    explicit CUserAccountDlg(Mode eMode, const Account& account = Account(),
+                             QWidget* parent = nullptr);
 
-    void WriteControls() override;
-    void ReadControls() override;
+    // The account as the controls held it when OK was pressed.
+    const Account& EditedAccount() const { return m_account; }
+
     // Refuses an account name with white space.
     void accept() override;
-
-    UserAccountValues Values() const { return *this; }
-
-    bool m_bAnonymous = false;
-    bool m_bAddMode = false; // set before the dialog shows
-
-public Q_SLOTS:
-    void OnAnonymous();
 
 protected:
     void OnInitDialog() override;
 
 private:
+    void OnAnonymous();
     void OnShowPassword(bool bShow);
+
+    Account m_account;
+    Mode m_eMode;
 };

@@ -4,7 +4,6 @@
 #include "res/ControlIds.h"
 
 #include <QLabel>
-#include <QPushButton>
 
 #include <curl/curl.h>
 
@@ -44,24 +43,21 @@ QString CAboutDlg::VersionLine()
              QLatin1String(curl ? curl->version : "?"), QLatin1String(COPPICE_KEYCHAIN_VERSION));
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(QWidget* parent) : CTemplateDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_template.Build(this, kAboutTemplate);
-    setFixedSize(size());
+    Build(kAboutTemplate);
     setWindowIcon(Artwork::AppIcon());
 
-    auto* icon = m_template.Control<QLabel>(IDC_ABOUT_ICON);
+    auto* icon = Control<QLabel>(IDC_ABOUT_ICON);
     const int nSize = qMin(icon->width(), icon->height());
     icon->setPixmap(Artwork::AppIcon().pixmap(nSize, nSize));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto* versions = m_template.Control<QLabel>(IDC_ABOUT_VERSIONS);
+    auto* versions = Control<QLabel>(IDC_ABOUT_VERSIONS);
     versions->setText(VersionLine());
     versions->setWordWrap(true);
     versions->setTextInteractionFlags(Qt::TextSelectableByMouse);
     versions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    connect(m_template.Control<QPushButton>(IDOK), &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "controls/DialogTemplate.h"
-
-#include <QDialog>
+#include "controls/TemplateDialog.h"
 
 // The About box: the program's name and version, and the versions of the libraries it runs on.
-class CAboutDlg : public QDialog
+class CAboutDlg : public CTemplateDialog
 {
     Q_OBJECT
 
@@ -14,9 +12,4 @@ public:
 
     // "Coppice 1.0.0 · Qt 6.4.2 · libcurl 7.88.1 · QtKeychain 0.13.2"
     static QString VersionLine();
-
-    const CDialogTemplate& Template() const { return m_template; }
-
-private:
-    CDialogTemplate m_template;
 };

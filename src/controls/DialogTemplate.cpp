@@ -61,8 +61,20 @@ QWidget* CDialogTemplate::Create(const DialogControl& control, QWidget* parent,
     return new QWidget(parent);
 }
 
+QWidget* CDialogTemplate::Expect(int id, const QMetaObject* type) const
+{
+    QWidget* widget = Find(id);
+    if (!widget)
+        qFatal("%s: no control %d (wanted a %s)", m_context, id, type->className());
+    if (!type->cast(widget))
+        qFatal("%s: control %d is a %s, not a %s", m_context, id, widget->metaObject()->className(),
+               type->className());
+    return widget;
+}
+
 void CDialogTemplate::Build(QDialog* dialog, const DialogTemplateDef& def, const Factory& factory)
 {
+    m_context = def.context ? def.context : "";
     dialog->setFont(m_font);
     if (def.title)
         dialog->setWindowTitle(QCoreApplication::translate(def.context, def.title));

@@ -65,6 +65,11 @@ struct DialogTemplateDef
 // A label gets the control that follows it as its buddy when that is an input. Group boxes
 // are frames behind their controls, not their parents. A factory, when given, is asked first
 // for every control and makes the custom ones (and may replace standard ones).
+//
+// Control() is for controls the dialog knows it has: an id the template lacks, or a control
+// of another class than asked for, stops the program at once with a message naming the
+// dialog, the id and both classes, instead of handing back a null to trip over later.
+// Find() is the lookup that may miss.
 class CDialogTemplate
 {
 public:
@@ -74,9 +79,16 @@ public:
 
     void Build(QDialog* dialog, const DialogTemplateDef& def, const Factory& factory = {});
 
-    QWidget* Control(int id) const { return m_controls.value(id); }
-    template <class T> T* Control(int id) const { return qobject_cast<T*>(Control(id)); }
+    QWidget* Control(int id) const { return Expect(id, &QWidget::staticMetaObject); }
+    template <class T> T* Control(int id) const
+    {
+        return static_cast<T*>(Expect(id, &T::staticMetaObject));
+    }
+    // The control, or null when the template has no such id (or it is gone).
+    QWidget* Find(int id) const { return m_controls.value(id); }
 
+    // The dialog's translation context, which also names it in a failed lookup.
+    const char* Context() const { return m_context; }
     const CDialogUnits& Units() const { return m_units; }
     const QFont& Font() const { return m_font; }
     // The control's template rectangle in pixels.
@@ -84,7 +96,10 @@ public:
 
 private:
     QWidget* Create(const DialogControl& control, QWidget* parent, const char* context) const;
+    // The control of that id if it is a type; fatal otherwise.
+    QWidget* Expect(int id, const QMetaObject* type) const;
 
+    const char* m_context = "";
     QFont m_font;
     CDialogUnits m_units;
     QHash<int, QPointer<QWidget>> m_controls;

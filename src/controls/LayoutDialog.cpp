@@ -1,7 +1,5 @@
 #include "controls/LayoutDialog.h"
 
-#include "controls/DialogUnits.h"
-
 #include <QResizeEvent>
 #include <QVariant>
 
@@ -24,8 +22,9 @@ QRect CurrentRect(const LayoutEntry& entry)
 
 } // namespace
 
-CLayoutDialog::CLayoutDialog(QWidget* parent) : QDialog(parent)
+CLayoutDialog::CLayoutDialog(QWidget* parent, const QFont& font) : CTemplateDialog(parent, font)
 {
+    SetResizable(true);
     setSizeGripEnabled(false);
 }
 
@@ -208,7 +207,7 @@ void CLayoutDialog::PlaceControl(int cx, int cy, const QRect* group, const Layou
 
 void CLayoutDialog::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    CTemplateDialog::resizeEvent(event);
     if (windowState() & Qt::WindowMinimized)
         return;
     UpdateLayout(event->size().width(), event->size().height());

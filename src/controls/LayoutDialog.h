@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/TemplateDialog.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -31,19 +32,20 @@ struct LayoutEntry
     QPointer<QWidget> widget;
 };
 
-// A resizable dialog that keeps its children in place from a static table.
+// A resizable template dialog that keeps its children in place from a static table.
 //
 // Derive from it, override GetLayoutTable() to return your table, build the children at
-// their initial places (CDialogTemplate sets the "controlId" property this class looks them up
+// their initial places (the template sets the "controlId" property this class looks them up
 // by) and call InitLayout() once. Every resize then moves the listed controls from their
 // recorded rectangles by the change of the client size: alone, or proportionally within a
 // group between BEGIN/END markers, where neighbouring stretching members keep their gaps.
-class CLayoutDialog : public QDialog
+class CLayoutDialog : public CTemplateDialog
 {
     Q_OBJECT
 
 public:
-    explicit CLayoutDialog(QWidget* parent = nullptr);
+    explicit CLayoutDialog(QWidget* parent = nullptr,
+                           const QFont& font = CDialogUnits::DialogFont());
 
     virtual const LayoutTableRow* GetLayoutTable() const;
 

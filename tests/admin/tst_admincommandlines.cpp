@@ -5,7 +5,7 @@
 
 using namespace AdminCommandLines;
 
-Q_DECLARE_METATYPE(UserAccountValues)
+Q_DECLARE_METATYPE(Account)
 
 class TestAdminCommandLines : public QObject
 {
@@ -22,19 +22,19 @@ private Q_SLOTS:
 
 namespace {
 
-UserAccountValues Values(const QString& name, const QString& password, const QString& home)
+Account Values(const QString& name, const QString& password, const QString& home)
 {
-    UserAccountValues v;
-    v.m_strAccount = name;
-    v.m_strNewPassword = password;
-    v.m_strHome = home;
+    Account v;
+    v.name = name;
+    v.password = password;
+    v.home = home;
     return v;
 }
 
-UserAccountValues AllowedEverything(UserAccountValues v)
+Account AllowedEverything(Account v)
 {
-    v.m_bChangePassword = v.m_bAllowUpload = v.m_bAllowDownload = v.m_bAllowDelete =
-        v.m_bAllowRename = v.m_bAllowCreateDir = v.m_bAllowList = true;
+    v.changePassword = v.allowUpload = v.allowDownload = v.allowDelete = v.allowRename =
+        v.allowCreateDir = v.allowList = true;
     return v;
 }
 
@@ -42,7 +42,7 @@ UserAccountValues AllowedEverything(UserAccountValues v)
 
 void TestAdminCommandLines::addUser_data()
 {
-    QTest::addColumn<UserAccountValues>("values");
+    QTest::addColumn<Account>("values");
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("defaults, empty home keeps its space")
@@ -66,10 +66,10 @@ void TestAdminCommandLines::addUser_data()
                                                        "SITE SETATTR ann allow_rename true",
                                                        "SITE SETATTR ann allow_createdir true",
                                                        "SITE SETATTR ann allow_list true"};
-    UserAccountValues onlyDownload = Values("anonymous", "", "/pub");
-    onlyDownload.m_bAllowDownload = true;
-    onlyDownload.m_bAllowList = false;
-    onlyDownload.m_bDisabled = true; // never sent when adding
+    Account onlyDownload = Values("anonymous", "", "/pub");
+    onlyDownload.allowDownload = true;
+    onlyDownload.allowList = false;
+    onlyDownload.disabled = true; // never sent when adding
     QTest::newRow("anonymous, empty password keeps its space")
         << onlyDownload
         << QStringList{"SITE ADDUSER anonymous ",
@@ -96,17 +96,17 @@ void TestAdminCommandLines::addUser_data()
 
 void TestAdminCommandLines::addUser()
 {
-    QFETCH(UserAccountValues, values);
+    QFETCH(Account, values);
     QTEST(AddUser(values), "lines");
 }
 
 void TestAdminCommandLines::editUser_data()
 {
-    QTest::addColumn<UserAccountValues>("values");
+    QTest::addColumn<Account>("values");
     QTest::addColumn<QStringList>("lines");
 
-    UserAccountValues disabled = Values("bob", "", "");
-    disabled.m_bDisabled = true;
+    Account disabled = Values("bob", "", "");
+    disabled.disabled = true;
     QTest::newRow("disabled, nothing typed: eight lines")
         << disabled
         << QStringList{
@@ -130,8 +130,8 @@ void TestAdminCommandLines::editUser_data()
                "SITE SETATTR ann allow_download true",  "SITE SETATTR ann allow_upload true",
                "SITE SETATTR ann allow_delete true",    "SITE SETATTR ann allow_rename true",
                "SITE SETATTR ann allow_createdir true", "SITE SETATTR ann allow_list true"};
-    UserAccountValues onlyHome = Values("", "", " ");
-    onlyHome.m_bAllowList = false;
+    Account onlyHome = Values("", "", " ");
+    onlyHome.allowList = false;
     QTest::newRow("empty name, a home of one space is sent")
         << onlyHome
         << QStringList{"SITE SETATTR  enable true",
@@ -147,7 +147,7 @@ void TestAdminCommandLines::editUser_data()
 
 void TestAdminCommandLines::editUser()
 {
-    QFETCH(UserAccountValues, values);
+    QFETCH(Account, values);
     QTEST(EditUser(values), "lines");
 }
 

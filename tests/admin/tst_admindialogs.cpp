@@ -1,5 +1,5 @@
 // The administration dialogs on real widgets: the IPv4 entry, the password confirmation, the
-// account editor's modes and anonymous switch, and the text dialogs. With
+// account editor's modes, anonymous switch and binding table, and the text dialogs. With
 // COPPICE_SNAPSHOT_DIR set, each dialog is also saved there as a PNG.
 #include "ModalAnswer.h"
 #include "admin/AccountNameDlg.h"
@@ -37,6 +37,8 @@ private Q_SLOTS:
     void passwordAccepted();
     void accountModes_data();
     void accountModes();
+    void accountRoundTrip_data();
+    void accountRoundTrip();
     void anonymousSwitch();
     void passwordToggle();
     void textReturnedAsTyped_data();
@@ -49,6 +51,7 @@ private Q_SLOTS:
 namespace {
 
 using DialogFactory = std::function<CInputDialog*()>;
+using Mode = CUserAccountDlg::Mode;
 
 // Shows the dialog and makes it the active window, so focus moves as it would for a user.
 void ShowActive(QWidget& dlg)
@@ -98,6 +101,7 @@ void Snapshot(QWidget& widget, const QString& name)
 } // namespace
 
 Q_DECLARE_METATYPE(DialogFactory)
+Q_DECLARE_METATYPE(Account)
 
 void TestAdminDialogs::templates_data()
 {
@@ -114,7 +118,7 @@ void TestAdminDialogs::templates_data()
                                     << "管理者密碼" << QSize(162, 88) << IDC_ADMIN_PASSWORD;
     QTest::newRow("new folder") << DialogFactory([] { return new CNewFolderDlg; }) << "新增資料夾"
                                 << QSize(173, 56) << IDC_NEW_FOLDER_NAME;
-    QTest::newRow("user account") << DialogFactory([] { return new CUserAccountDlg; })
+    QTest::newRow("user account") << DialogFactory([] { return new CUserAccountDlg(Mode::Edit); })
                                   << "使用者帳號" << QSize(209, 198) << IDC_ACCOUNT;
 }
 
@@ -145,7 +149,7 @@ void TestAdminDialogs::ipUntouchedIsZero()
     QVERIFY(dlg.AddressEdit()->IsBlank());
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(dlg.m_strAddress, QStringLiteral("0.0.0.0"));
+    QCOMPARE(dlg.Address(), QStringLiteral("0.0.0.0"));
 }
 
 void TestAdminDialogs::ipTyping_data()
@@ -185,7 +189,7 @@ void TestAdminDialogs::ipTyping()
     QTEST(edit->Address(), "address");
     QTEST(FocusedField(*edit), "focused");
     dlg.accept();
-    QTEST(dlg.m_strAddress, "address");
+    QTEST(dlg.Address(), "address");
 }
 
 void TestAdminDialogs::ipPaste_data()
@@ -292,7 +296,7 @@ void TestAdminDialogs::passwordAccepted()
     QVERIFY(!unexpected->Answered());
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QVERIFY(!dlg.isVisible());
-    QCOMPARE(dlg.m_strNewPassword, password);
+    QCOMPARE(dlg.NewPassword(), password);
 }
 
 void TestAdminDialogs::accountModes_data()
@@ -305,8 +309,7 @@ void TestAdminDialogs::accountModes_data()
 void TestAdminDialogs::accountModes()
 {
     QFETCH(bool, addMode);
-    CUserAccountDlg dlg;
-    dlg.m_bAddMode = addMode;
+    CUserAccountDlg dlg(addMode ? Mode::Add : Mode::Edit);
     ShowActive(dlg);
     QCOMPARE(dlg.Control(IDC_ACCOUNT_ANONYMOUS)->isVisible(), addMode);
     QCOMPARE(dlg.Control(IDC_ACCOUNT_DISABLED)->isVisible(), !addMode);
@@ -328,16 +331,81 @@ void TestAdminDialogs::accountModes()
     // OK with everything empty closes normally and returns the defaults.
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    const UserAccountValues values = dlg.Values();
-    QVERIFY(values.m_strAccount.isEmpty() && values.m_strNewPassword.isEmpty() &&
-            values.m_strHome.isEmpty());
-    QVERIFY(values.m_bAllowList && !values.m_bDisabled && !values.m_bAllowUpload);
+    const Account values = dlg.EditedAccount();
+    QVERIFY(values.name.isEmpty() && values.password.isEmpty() && values.home.isEmpty());
+    QVERIFY(values.allowList && !values.disabled && !values.allowUpload);
+    QVERIFY(values == Account());
+}
+
+// Each field of the account against the control that shows it: the account given to the
+// editor is what its controls show, and what OK gives back. A row changes one field from its
+// default, so a field bound to its neighbour's control shows up.
+void TestAdminDialogs::accountRoundTrip_data()
+{
+    QTest::addColumn<Account>("account");
+    QTest::addColumn<int>("id");         // the control that shows the changed field
+    QTest::addColumn<QVariant>("shown"); // its text or checked state
+
+    auto with = [](auto member, auto value) {
+        Account account;
+        account.*member = value;
+        return account;
+    };
+    const QString text = QStringLiteral("王小明%1"); // no blank: a name with one is refused
+    QTest::newRow("name") << with(&Account::name, text) << IDC_ACCOUNT << QVariant(text);
+    QTest::newRow("password") << with(&Account::password, text) << IDC_ACCOUNT_PASSWORD
+                              << QVariant(text);
+    QTest::newRow("home") << with(&Account::home, text) << IDC_ACCOUNT_HOME << QVariant(text);
+    const struct
+    {
+        const char* name;
+        bool Account::*field;
+        int id;
+    } flags[] = {
+        {"disabled", &Account::disabled, IDC_ACCOUNT_DISABLED},
+        {"change password", &Account::changePassword, IDC_ALLOW_CHANGE_PASSWORD},
+        {"upload", &Account::allowUpload, IDC_ALLOW_UPLOAD},
+        {"download", &Account::allowDownload, IDC_ALLOW_DOWNLOAD},
+        {"delete", &Account::allowDelete, IDC_ALLOW_DELETE},
+        {"rename", &Account::allowRename, IDC_ALLOW_RENAME},
+        {"create dir", &Account::allowCreateDir, IDC_ALLOW_CREATE_DIR},
+        {"list", &Account::allowList, IDC_ALLOW_LIST},
+    };
+    for (const auto& flag : flags) {
+        const bool bChanged = !(Account().*flag.field);
+        QTest::addRow("%s", flag.name)
+            << with(flag.field, bChanged) << flag.id << QVariant(bChanged);
+    }
+}
+
+void TestAdminDialogs::accountRoundTrip()
+{
+    QFETCH(Account, account);
+    QFETCH(int, id);
+    QFETCH(QVariant, shown);
+    CUserAccountDlg dlg(Mode::Edit, account);
+    ShowActive(dlg);
+    static const int kTexts[] = {IDC_ACCOUNT, IDC_ACCOUNT_PASSWORD, IDC_ACCOUNT_HOME};
+    for (int textId : kTexts) {
+        QCOMPARE(dlg.Control<QLineEdit>(textId)->text(),
+                 textId == id ? shown.toString() : QString());
+    }
+    static const int kChecks[] = {
+        IDC_ACCOUNT_DISABLED, IDC_ALLOW_CHANGE_PASSWORD, IDC_ALLOW_UPLOAD,     IDC_ALLOW_DOWNLOAD,
+        IDC_ALLOW_DELETE,     IDC_ALLOW_RENAME,          IDC_ALLOW_CREATE_DIR, IDC_ALLOW_LIST};
+    for (int checkId : kChecks) {
+        const bool bDefault = checkId == IDC_ALLOW_LIST;
+        QCOMPARE(dlg.Control<QCheckBox>(checkId)->isChecked(),
+                 checkId == id ? shown.toBool() : bDefault);
+    }
+    QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(dlg.EditedAccount() == account);
 }
 
 void TestAdminDialogs::anonymousSwitch()
 {
-    CUserAccountDlg dlg;
-    dlg.m_bAddMode = true;
+    CUserAccountDlg dlg(Mode::Add);
     ShowActive(dlg);
     auto* name = dlg.Control<QLineEdit>(IDC_ACCOUNT);
     auto* password = dlg.Control<QLineEdit>(IDC_ACCOUNT_PASSWORD);
@@ -365,16 +433,17 @@ void TestAdminDialogs::anonymousSwitch()
     QTest::mouseClick(anonymous, Qt::LeftButton);
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(dlg.m_strAccount, QStringLiteral("anonymous"));
-    QVERIFY(dlg.m_strNewPassword.isEmpty());
-    QVERIFY(dlg.m_bAnonymous);
-    QVERIFY(dlg.m_bChangePassword); // a locked box still counts
-    QCOMPARE(dlg.m_strHome, QStringLiteral("/pub"));
+    const Account account = dlg.EditedAccount();
+    QCOMPARE(account.name, QStringLiteral("anonymous"));
+    QVERIFY(account.password.isEmpty());
+    QVERIFY(anonymous->isChecked());
+    QVERIFY(account.changePassword); // a locked box still counts
+    QCOMPARE(account.home, QStringLiteral("/pub"));
 }
 
 void TestAdminDialogs::passwordToggle()
 {
-    CUserAccountDlg dlg;
+    CUserAccountDlg dlg(Mode::Edit);
     ShowActive(dlg);
     auto* password = dlg.Control<QLineEdit>(IDC_ACCOUNT_PASSWORD);
     auto* show = dlg.Control<QCheckBox>(CUserAccountDlg::kShowPasswordId);
@@ -408,11 +477,11 @@ void TestAdminDialogs::textReturnedAsTyped()
     QFETCH(bool, folder);
     QFETCH(QString, typed);
     QFETCH(bool, ok);
-    CAccountNameDlg nameDlg;
-    CNewFolderDlg folderDlg;
-    CInputDialog& dlg = folder ? static_cast<CInputDialog&>(folderDlg) : nameDlg;
     const QString sentinel = QStringLiteral("untouched");
-    nameDlg.m_strAccount = folderDlg.m_strFolder = sentinel;
+    CAccountNameDlg nameDlg(sentinel);
+    CNewFolderDlg folderDlg;
+    folderDlg.m_strFolder = sentinel;
+    CInputDialog& dlg = folder ? static_cast<CInputDialog&>(folderDlg) : nameDlg;
     ShowActive(dlg);
     auto* edit = dlg.Control<QLineEdit>(folder ? IDC_NEW_FOLDER_NAME : IDC_ACCOUNT_NAME);
     QCOMPARE(edit->text(), sentinel);
@@ -420,7 +489,7 @@ void TestAdminDialogs::textReturnedAsTyped()
     edit->insert(typed); // typed text need not be Latin-1, which key clicks are limited to
     QTest::mouseClick(dlg.Control<QPushButton>(ok ? IDOK : IDCANCEL), Qt::LeftButton);
     QCOMPARE(dlg.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
-    const QString value = folder ? folderDlg.m_strFolder : nameDlg.m_strAccount;
+    const QString value = folder ? folderDlg.m_strFolder : nameDlg.AccountName();
     QCOMPARE(value, ok ? typed : sentinel);
 }
 
@@ -443,8 +512,7 @@ void TestAdminDialogs::accountNameWithSpaceRefused()
     QFETCH(QString, dialog);
     QFETCH(QString, typed);
     CAccountNameDlg nameDlg;
-    CUserAccountDlg accountDlg;
-    accountDlg.m_bAddMode = dialog == "add";
+    CUserAccountDlg accountDlg(dialog == "add" ? Mode::Add : Mode::Edit);
     CInputDialog& dlg = dialog == "name" ? static_cast<CInputDialog&>(nameDlg) : accountDlg;
     const int editId = dialog == "name" ? IDC_ACCOUNT_NAME : IDC_ACCOUNT;
     ShowActive(dlg);
@@ -469,15 +537,14 @@ void TestAdminDialogs::snapshots()
     if (SnapshotDir().isEmpty())
         QSKIP("COPPICE_SNAPSHOT_DIR is not set");
     {
-        CUserAccountDlg dlg;
-        dlg.m_bAddMode = true;
+        CUserAccountDlg dlg(Mode::Add);
         ShowActive(dlg);
         QTest::keyClicks(dlg.Control(IDC_ACCOUNT), QStringLiteral("carol"));
         QTest::keyClicks(dlg.Control(IDC_ACCOUNT_PASSWORD), QStringLiteral("secret"));
         Snapshot(dlg, QStringLiteral("user-account-add"));
     }
     {
-        CUserAccountDlg dlg;
+        CUserAccountDlg dlg(Mode::Edit);
         ShowActive(dlg);
         dlg.Control<QCheckBox>(IDC_ACCOUNT_DISABLED)->setChecked(true);
         dlg.Control<QCheckBox>(IDC_ALLOW_DOWNLOAD)->setChecked(true);
