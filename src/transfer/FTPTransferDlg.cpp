@@ -60,26 +60,22 @@ QWidget* CreateControl(const DialogControl& control, QWidget* parent)
 } // namespace
 
 CFTPTransferDlg::CFTPTransferDlg(const TransferRequest& request, QWidget* parent)
-    : QDialog(parent), m_template(TransferFont()), m_engine(request)
+    : CTemplateDialog(parent, TransferFont()), m_engine(request)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    m_template.Build(
-        this,
+    Build(
         {"CFTPTransferDlg", QT_TRANSLATE_NOOP("CFTPTransferDlg", "檔案下載"), 250, 161, kControls},
         CreateControl);
-    setFixedSize(size());
-    m_stcStatus = m_template.Control<QLabel>(IDC_TRANSFER_STATUS);
-    m_stcSpeed = m_template.Control<QLabel>(IDC_TRANSFER_SPEED);
-    m_stcTimeLeft = m_template.Control<QLabel>(IDC_TRANSFER_TIME_LEFT);
-    m_ctlProgress = m_template.Control<QProgressBar>(IDC_TRANSFER_PROGRESS);
-    m_stcCaption = m_template.Control<QLabel>(IDC_TRANSFER_CAPTION);
-    m_ctlAnimate = m_template.Control<CTransferAnimation>(IDC_TRANSFER_ANIMATION);
+    m_stcStatus = Control<QLabel>(IDC_TRANSFER_STATUS);
+    m_stcSpeed = Control<QLabel>(IDC_TRANSFER_SPEED);
+    m_stcTimeLeft = Control<QLabel>(IDC_TRANSFER_TIME_LEFT);
+    m_ctlProgress = Control<QProgressBar>(IDC_TRANSFER_PROGRESS);
+    m_stcCaption = Control<QLabel>(IDC_TRANSFER_CAPTION);
+    m_ctlAnimate = Control<CTransferAnimation>(IDC_TRANSFER_ANIMATION);
     for (QLabel* label : {m_stcStatus, m_stcSpeed, m_stcTimeLeft, m_stcCaption})
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_stcCaption->setWordWrap(true);
-    if (auto* cancel = m_template.Control<QPushButton>(IDCANCEL))
-        connect(cancel, &QPushButton::clicked, this, &CFTPTransferDlg::reject);
 }
 
 CFTPTransferDlg::~CFTPTransferDlg()
@@ -105,17 +101,9 @@ QString CFTPTransferDlg::RemoteDisplay() const
                                               : request.strRemoteDisplay;
 }
 
-void CFTPTransferDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_bInitialised) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
-}
-
 void CFTPTransferDlg::OnInitDialog()
 {
+    CTemplateDialog::OnInitDialog();
     const TransferRequest& request = Request();
     if (!request.bDownload)
         setWindowTitle(StringTable::Text(IDS_UPLOAD_TITLE));
@@ -153,8 +141,7 @@ void CFTPTransferDlg::closeEvent(QCloseEvent* event)
 void CFTPTransferDlg::OnCancel()
 {
     m_engine.Cancel();
-    if (auto* cancel = m_template.Control<QPushButton>(IDCANCEL))
-        cancel->setEnabled(false);
+    Control<QPushButton>(IDCANCEL)->setEnabled(false);
     m_stcStatus->setText(TransferText::StatusText(IDS_STATUS_CANCELLING, {}));
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "controls/DialogTemplate.h"
+#include "controls/TemplateDialog.h"
 #include "engine/TransferDisplay.h"
 #include "engine/TransferEngine.h"
 #include "engine/TransferRequest.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QString>
 
 #include <atomic>
@@ -21,7 +20,7 @@ class CTransferAnimation;
 // replacement, a local file problem, a failure, which the dialog shows itself, or a cancel).
 // Cancel, Escape and the close box only ask the worker to stop; the dialog ends when the worker
 // has reported its end.
-class CFTPTransferDlg : public QDialog, public CTransferDisplay
+class CFTPTransferDlg : public CTemplateDialog, public CTransferDisplay
 {
     Q_OBJECT
 
@@ -29,7 +28,6 @@ public:
     explicit CFTPTransferDlg(const TransferRequest& request, QWidget* parent = nullptr);
     ~CFTPTransferDlg() override;
 
-    QWidget* Control(int id) const { return m_template.Control(id); }
     const TransferRequest& Request() const { return m_engine.Request(); }
 
     // The failure message of the ended transfer; empty when there is none to show.
@@ -53,11 +51,10 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void OnInitDialog();
     void OnCancel();
     void OnTransferDone(const TransferFailure& failure);
     bool OnAskReplace(Replace eWhich);
@@ -65,7 +62,6 @@ private:
     QString RemoteDisplay() const;
     template <class F> void OnUiThread(F&& fn);
 
-    CDialogTemplate m_template;
     CTransferEngine m_engine;
     QLabel* m_stcStatus = nullptr;
     QLabel* m_stcSpeed = nullptr;
@@ -75,7 +71,6 @@ private:
     CTransferAnimation* m_ctlAnimate = nullptr;
     QString m_strError;
     bool m_bFinished = false;
-    bool m_bInitialised = false;
     bool m_bStarted = false;
     QEventLoop* m_pClosingLoop = nullptr;
     std::atomic<bool> m_bWorkerEnded{false};
