@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (pasv.m_nPort < 1 || pasv.m_nPort > 65535)
             std::abort();
         QHostAddress address;
-        if (!address.setAddress(QString::fromLatin1(pasv.m_strHost)) ||
+        if (!address.setAddress(QString::fromLatin1(pasv.m_baHost)) ||
             address.protocol() != QAbstractSocket::IPv4Protocol)
             std::abort();
     }

@@ -251,7 +251,7 @@ FtpReply CControlConnection::ReadReply()
         }
     }
     FtpReply reply;
-    reply.m_strText = assembler.Text();
+    reply.m_baText = assembler.Text();
     reply.m_bBroken = m_bReplyBroken;
     reply.m_nCode = m_bReplyBroken ? 0 : assembler.Code();
     return reply;

@@ -132,7 +132,7 @@ FtpReply CFtpClient::Command(const QByteArray& line)
 FtpReply CFtpClient::Receive()
 {
     FtpReply reply = m_pControl->ReadReply();
-    m_strReply = reply.m_strText;
+    m_strReply = reply.m_baText;
     return reply;
 }
 
@@ -211,7 +211,7 @@ bool CFtpClient::GetCurrentDir(QByteArray& dir)
     if (RefuseIfBusy() || !CheckLoggedIn())
         return false;
     const FtpReply reply = Command("PWD");
-    return reply.m_nCode == 257 && FtpText::QuotedPath(reply.m_strText, dir);
+    return reply.m_nCode == 257 && FtpText::QuotedPath(reply.m_baText, dir);
 }
 
 bool CFtpClient::ChangeDir(const QByteArray& path)
@@ -264,16 +264,16 @@ bool CFtpClient::DetectSystem(bool preferUnix)
     m_strSystem.clear();
     const FtpReply system = Command("SYST");
     const bool bKnown = system.m_nCode == 215;
-    m_strSystem = bKnown ? system.m_strText.split(' ').value(1) : QByteArray("UNIX");
+    m_strSystem = bKnown ? system.m_baText.split(' ').value(1) : QByteArray("UNIX");
     // Machine listings (RFC 3659) give exact times, sizes and types in one form on every
     // server, so where there are any the listing style does not matter.
     const FtpReply features = Command("FEAT");
-    m_bMlsd = features.m_nCode == 211 && FtpText::HasFeature(features.m_strText, "MLST");
+    m_bMlsd = features.m_nCode == 211 && FtpText::HasFeature(features.m_baText, "MLST");
     if (!bKnown || m_bMlsd || m_strSystem != "Windows_NT")
         return true;
     const FtpReply style = Command("SITE DIRSTYLE");
     // The toggle's answer says which style it switched to; switched the wrong way, it goes back.
-    if (style.m_nCode == 200 && style.m_strText.contains(preferUnix ? "is on" : "is off"))
+    if (style.m_nCode == 200 && style.m_baText.contains(preferUnix ? "is on" : "is off"))
         Command("SITE DIRSTYLE");
     return true;
 }

@@ -116,12 +116,12 @@ bool CFtpClient::PrepareDataConnection()
     if (reply.m_nCode != (extended ? 229 : 227))
         return false;
     const PasvReply pasv =
-        extended ? PasvReply::ParseEpsv(reply.m_strText) : PasvReply::ParsePasv(reply.m_strText);
+        extended ? PasvReply::ParseEpsv(reply.m_baText) : PasvReply::ParsePasv(reply.m_baText);
     if (!pasv.m_bValid) {
         NotifyEventSink(FTP_EVENT_ERROR, "Invalid PASV response");
         return false;
     }
-    m_strPasvHost = pasv.m_strHost;
+    m_strPasvHost = pasv.m_baHost;
     m_nPasvPort = pasv.m_nPort;
     if (!m_pData->Connect(quint16(pasv.m_nPort), Timeout())) {
         NotifyEventSink(FTP_EVENT_ERROR, "Failed to create data connection");

@@ -12,7 +12,7 @@ struct FtpReply
     // to the next, and the line feed after the last line kept when the reply did not finish.
     // One text rather than a list, because that is the form every command reads and a reply
     // near its size bound is then held only once.
-    QByteArray m_strText;
+    QByteArray m_baText;
     // It broke a bound or its deadline: the session has ended, with one error event.
     bool m_bBroken = false;
 };

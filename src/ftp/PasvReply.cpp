@@ -35,8 +35,8 @@ PasvReply PasvReply::ParsePasv(QByteArrayView reply)
     result.m_nPort = numbers[4] * 256 + numbers[5];
     if (result.m_nPort == 0)
         return result;
-    result.m_strHost = QByteArray::number(numbers[0]) + '.' + QByteArray::number(numbers[1]) + '.' +
-                       QByteArray::number(numbers[2]) + '.' + QByteArray::number(numbers[3]);
+    result.m_baHost = QByteArray::number(numbers[0]) + '.' + QByteArray::number(numbers[1]) + '.' +
+                      QByteArray::number(numbers[2]) + '.' + QByteArray::number(numbers[3]);
     result.m_bValid = true;
     return result;
 }

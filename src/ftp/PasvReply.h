@@ -7,7 +7,7 @@
 struct PasvReply
 {
     bool m_bValid = false;
-    QByteArray m_strHost; // dotted address as the server named it (PASV only)
+    QByteArray m_baHost; // dotted address as the server named it (PASV only)
     int m_nPort = -1;
 
     // 227 Entering Passive Mode (h1,h2,h3,h4,p1,p2).

@@ -4,14 +4,14 @@
 
 void CReplyAssembler::Reset()
 {
-    m_strReply.clear();
+    m_baReply.clear();
     m_bMultiLine = false;
     m_nExpectedCode = 0;
 }
 
 bool CReplyAssembler::FeedLine(QByteArrayView line)
 {
-    m_strReply += line;
+    m_baReply += line;
     if (line.size() < 3)
         return false;
 
@@ -24,11 +24,11 @@ bool CReplyAssembler::FeedLine(QByteArrayView line)
     } else if (FtpText::LeadingCode(line) == m_nExpectedCode && !continued) {
         return true;
     }
-    m_strReply += '\n';
+    m_baReply += '\n';
     return false;
 }
 
 int CReplyAssembler::Code() const
 {
-    return FtpText::LeadingCode(m_strReply);
+    return FtpText::LeadingCode(m_baReply);
 }

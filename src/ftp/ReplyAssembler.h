@@ -20,13 +20,13 @@ public:
     bool FeedLine(QByteArrayView line);
 
     // The reply's lines joined by '\n', without carriage returns or a final line feed.
-    const QByteArray& Text() const { return m_strReply; }
+    const QByteArray& Text() const { return m_baReply; }
 
     // The code atoi() reads from the first three characters of the text; 0 when none.
     int Code() const;
 
 private:
-    QByteArray m_strReply;
+    QByteArray m_baReply;
     bool m_bMultiLine = false;
     int m_nExpectedCode = 0;
 };

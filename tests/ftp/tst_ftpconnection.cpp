@@ -74,7 +74,7 @@ void TestFtpConnection::replyValue()
 
     const FtpReply reply = control.connection.ReadReply();
     QTEST(reply.m_nCode, "code");
-    QTEST(reply.m_strText, "text");
+    QTEST(reply.m_baText, "text");
     QCOMPARE(reply.m_bBroken, broken);
     // A reply that broke a bound ends the session, and so does the server's close; either
     // ends it once.

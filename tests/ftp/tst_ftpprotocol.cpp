@@ -104,7 +104,7 @@ void TestFtpProtocol::pasv()
     const PasvReply parsed = PasvReply::ParsePasv(reply);
     QTEST(parsed.m_bValid, "valid");
     if (parsed.m_bValid) {
-        QTEST(parsed.m_strHost, "host");
+        QTEST(parsed.m_baHost, "host");
         QTEST(parsed.m_nPort, "port");
     }
 }
