@@ -7,15 +7,13 @@
 #include "ftp/FtpEventSink.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
-#include <QTimer>
 
-#include <deque>
 #include <optional>
 
 class CAdminCommands;
 class CColorListBox;
+class CLogModel;
 struct TransferLogin;
 class CFolderModel;
 class CSkinListCtrl;
@@ -23,8 +21,9 @@ struct FolderItem;
 class CSettingsStore;
 
 // The main window: the connection panel, the remote folder view, the administration panels,
-// the coloured message log and the command line. It owns the one FTP client and is its event
-// sink, so everything the client sends, receives and fails at becomes a line of the log.
+// the coloured message log (a CLogModel shown by a CColorListBox) and the command line. It
+// owns the one FTP client and is its event sink, so everything the client sends, receives and
+// fails at becomes a line of the log.
 //
 // Handlers elsewhere find their controls with Control(id) (ids in res/ControlIds.h), read the
 // connection members below and talk to the server through m_ftp.
@@ -33,9 +32,6 @@ class CConsoleDlg : public CLayoutDialog, public CFtpEventSink
     Q_OBJECT
 
 public:
-    static constexpr int kMaxLogLines = 500; // one more may stand before the oldest goes
-    static constexpr qsizetype kMaxLogLineLength = 8192; // characters; longer lines are cut
-
     explicit CConsoleDlg(QWidget* parent = nullptr);
     ~CConsoleDlg() override;
 
@@ -43,17 +39,12 @@ public:
 
     QWidget* Control(int id) const { return m_template.Control(id); }
     template <class T> T* Control(int id) const { return m_template.Control<T>(id); }
-    // The message log, holding every line added so far.
-    CColorListBox* LogList() const
-    {
-        FlushLog();
-        return m_listLog;
-    }
+    // The message log's lines, and the list that shows them.
+    CLogModel* LogModel() const { return m_pLog; }
+    CColorListBox* LogList() const { return m_listLog; }
     CSkinListCtrl* FolderList() const { return m_listFolder; }
     CFolderModel* FolderModel() const { return m_pFolderModel; }
 
-    void AddLogLine(const QString& text, int red, int green, int blue);
-    void AddListingLine(const QString& text);
     void EnableOnlineControls(bool bConnected);
     // Changes the server's folder to the path, lists it and refills the folder view. False,
     // with the view untouched, when the server refuses the change.
@@ -118,10 +109,6 @@ private:
     void ConnectTransferButtons();
     TransferLogin TransferAccount() const;
     void ConnectAdminButtons();
-    void AppendLine(const QString& line, const QColor& color);
-    void AppendLineUnguarded(const QString& line, const QColor& color);
-    void OnLogBatchTimer();
-    void FlushLog() const;
     void OnWaitingChanged(bool bWaiting);
     // Typed text in the session's encoding; nothing, with the refusal logged, when the
     // encoding cannot hold it.
@@ -129,21 +116,12 @@ private:
 
     CDialogTemplate m_template;
     CColorListBox* m_listLog = nullptr;
+    CLogModel* m_pLog = nullptr;
     CSkinListCtrl* m_listFolder = nullptr;
     CFolderModel* m_pFolderModel = nullptr;
     CSettingsStore* m_pSettings = nullptr;
     CAdminCommands* m_pAdmin = nullptr;
     int m_nBusyCursors = 0;
-    // Log lines not yet in the list. A line that follows another within kLogBatchMs waits
-    // for the timer, so that a burst (a big listing) costs one change of the list per batch.
-    struct PendingLine
-    {
-        QString text;
-        QColor color;
-    };
-    static constexpr int kLogBatchMs = 40;
-    mutable std::deque<PendingLine> m_pendingLog;
-    QTimer m_logBatchTimer;
 #ifdef Q_OS_WIN
     bool m_bSystemMenuReady = false;
 #endif

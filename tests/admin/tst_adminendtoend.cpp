@@ -9,7 +9,7 @@
 #include "app/ConsoleApp.h"
 #include "console/ConsoleDlg.h"
 #include "console/DisplayText.h"
-#include "controls/ColorListBox.h"
+#include "console/LogModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,8 +113,8 @@ struct AdminConsole
     {
         static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
         QStringList lines;
-        for (int i = 0; i < dlg->LogList()->count(); ++i)
-            lines << dlg->LogList()->item(i)->text().remove(stamp);
+        for (int i = 0; i < dlg->LogModel()->rowCount(); ++i)
+            lines << dlg->LogModel()->index(i).data().toString().remove(stamp);
         return lines;
     }
 
@@ -127,8 +127,8 @@ struct AdminConsole
         QFile file(QDir(dir).filePath(name + QStringLiteral(".log")));
         if (!file.open(QIODevice::WriteOnly))
             return;
-        for (int i = 0; i < dlg->LogList()->count(); ++i)
-            file.write(dlg->LogList()->item(i)->text().toUtf8() + '\n');
+        for (int i = 0; i < dlg->LogModel()->rowCount(); ++i)
+            file.write(dlg->LogModel()->index(i).data().toString().toUtf8() + '\n');
     }
 };
 

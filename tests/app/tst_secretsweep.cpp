@@ -11,7 +11,7 @@
 #include "TransferAnswers.h"
 #include "app/ConsoleApp.h"
 #include "console/ConsoleDlg.h"
-#include "controls/ColorListBox.h"
+#include "console/LogModel.h"
 #include "res/ControlIds.h"
 #include "settings/Keyring.h"
 #include "settings/SettingsStore.h"
@@ -182,8 +182,8 @@ void TestSecretSweep::sweep()
     probe.Logout();
 
     QStringList log;
-    for (int i = 0; i < dlg->LogList()->count(); ++i)
-        log << dlg->LogList()->item(i)->text();
+    for (int i = 0; i < dlg->LogModel()->rowCount(); ++i)
+        log << dlg->LogModel()->index(i).data().toString();
     QVERIFY(log.size() > 20);
     dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
     dlg.reset();

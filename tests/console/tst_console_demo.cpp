@@ -1,7 +1,7 @@
 #include "DemoServer.h"
 #include "app/ConsoleApp.h"
 #include "console/ConsoleDlg.h"
-#include "controls/ColorListBox.h"
+#include "console/LogModel.h"
 #include "res/ControlIds.h"
 
 #include <QCheckBox>
@@ -53,8 +53,8 @@ void TestConsoleDemo::connectListWhoDisconnect()
 
     auto lines = [&dlg] {
         QStringList all;
-        for (int i = 0; i < dlg.LogList()->count(); ++i)
-            all << dlg.LogList()->item(i)->text();
+        for (int i = 0; i < dlg.LogModel()->rowCount(); ++i)
+            all << dlg.LogModel()->index(i).data().toString();
         return all;
     };
     auto has = [&](const QString& needle) {

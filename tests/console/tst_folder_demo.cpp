@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 #include "admin/NewFolderDlg.h"
 #include "app/ConsoleApp.h"
-#include "controls/ColorListBox.h"
+#include "console/LogModel.h"
 #include "res/ControlIds.h"
 
 #include <QCheckBox>
@@ -88,8 +88,8 @@ struct DemoFixture
 
     bool LogHas(const QString& needle) const
     {
-        for (int i = 0; i < dlg->LogList()->count(); ++i) {
-            if (dlg->LogList()->item(i)->text().contains(needle))
+        for (int i = 0; i < dlg->LogModel()->rowCount(); ++i) {
+            if (dlg->LogModel()->index(i).data().toString().contains(needle))
                 return true;
         }
         return false;
