@@ -4,6 +4,7 @@
 #include "BenchPeer.h"
 #include "PyFtpServer.h"
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     }
     const char* const verb = dlg.m_ftp.UsesMlsd() ? "MLSD" : "LIST";
     std::fprintf(stderr, "show_100k: both list with %s\n", verb);
-    dlg.ShowFolder("/small");
+    dlg.Browser()->ShowFolder("/small");
     Paint(dlg);
 
     std::vector<double> ours, curls;
@@ -121,15 +122,15 @@ int main(int argc, char** argv)
         const double before = ResidentMiB();
         QElapsedTimer timer;
         timer.start();
-        const bool shown = dlg.ShowFolder("/folder");
+        const bool shown = dlg.Browser()->ShowFolder("/folder");
         Paint(dlg);
         ours.push_back(timer.nsecsElapsed() / 1e6);
         if (round == 0)
             growth = ResidentMiB() - before;
         // Every entry and the ".." row.
-        if (!shown || dlg.FolderModel()->rowCount() != kEntries + 1)
+        if (!shown || dlg.Browser()->Model()->rowCount() != kEntries + 1)
             std::fprintf(stderr, "folder: shown %d with %d rows\n", int(shown),
-                         dlg.FolderModel()->rowCount());
+                         dlg.Browser()->Model()->rowCount());
 
         // curl lists with the same command as the console, so that both ask the same work of
         // the server.

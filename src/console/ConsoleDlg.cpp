@@ -4,7 +4,7 @@
 #include "console/AboutDlg.h"
 #include "console/ConsoleTemplate.h"
 #include "console/DisplayText.h"
-#include "console/FolderModel.h"
+#include "console/FolderBrowser.h"
 #include "console/HostPort.h"
 #include "console/LogModel.h"
 #include "controls/Artwork.h"
@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -63,7 +62,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     WriteControls();
     m_pLog = new CLogModel(this);
     m_listLog->setModel(m_pLog);
-    SetupFolderList();
+    SetupFolderBrowser();
     SkinButtons();
 
     connect(Control<QPushButton>(IDC_CONNECT), &QPushButton::clicked, this,
@@ -140,6 +139,22 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
     return nullptr;
 }
 
+void CConsoleDlg::SetupFolderBrowser()
+{
+    m_pBrowser = new CFolderBrowser(
+        m_ftp, m_codec, m_listFolder, [this](const QString& text) { return EncodeTyped(text); },
+        this);
+    connect(m_pBrowser, &CFolderBrowser::fileOpened, this, &CConsoleDlg::DownloadEntry);
+    connect(Control<QPushButton>(IDC_REFRESH), &QPushButton::clicked, m_pBrowser,
+            &CFolderBrowser::OnRefresh);
+    connect(Control<QPushButton>(IDC_NEW_FOLDER), &QPushButton::clicked, m_pBrowser,
+            &CFolderBrowser::OnNewFolder);
+    auto* deleteButton = Control<QPushButton>(IDC_DELETE_ENTRY);
+    connect(deleteButton, &QPushButton::clicked, m_pBrowser, &CFolderBrowser::OnDeleteEntry);
+    // The Delete key is the delete button, and does nothing while the button is disabled.
+    connect(m_listFolder, &CSkinListCtrl::deletePressed, deleteButton, &QPushButton::click);
+}
+
 void CConsoleDlg::ConnectAdminButtons()
 {
     m_pAdmin = new CAdminCommands(
@@ -213,10 +228,7 @@ void CConsoleDlg::OnConnect()
     if (!password || !m_ftp.Login(target.host, *user, *password, target.port, m_nPassiveMode != 0))
         return;
     EnableOnlineControls(true);
-    QByteArray dir;
-    if (!m_ftp.GetCurrentDir(dir))
-        dir.clear();
-    ShowFolder(dir);
+    m_pBrowser->OnRefresh(); // the folder the server starts in
 }
 
 void CConsoleDlg::OnDisconnect()
@@ -227,7 +239,7 @@ void CConsoleDlg::OnDisconnect()
     else
         m_ftp.Logout();
     EnableOnlineControls(false);
-    m_pFolderModel->Clear();
+    m_pBrowser->Clear();
 }
 
 void CConsoleDlg::OnSend()

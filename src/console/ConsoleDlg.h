@@ -13,17 +13,17 @@
 
 class CAdminCommands;
 class CColorListBox;
+class CFolderBrowser;
 class CLogModel;
-struct TransferLogin;
-class CFolderModel;
+class CSettingsStore;
 class CSkinListCtrl;
 struct FolderItem;
-class CSettingsStore;
+struct TransferLogin;
 
-// The main window: the connection panel, the remote folder view, the administration panels,
-// the coloured message log (a CLogModel shown by a CColorListBox) and the command line. It
-// owns the one FTP client and is its event sink, so everything the client sends, receives and
-// fails at becomes a line of the log.
+// The main window: the connection panel, the remote folder view (a CFolderBrowser), the
+// administration panels, the coloured message log (a CLogModel shown by a CColorListBox) and
+// the command line. It owns the one FTP client and is its event sink, so everything the client
+// sends, receives and fails at becomes a line of the log.
 //
 // Handlers elsewhere find their controls with Control(id) (ids in res/ControlIds.h), read the
 // connection members below and talk to the server through m_ftp.
@@ -43,31 +43,18 @@ public:
     CLogModel* LogModel() const { return m_pLog; }
     CColorListBox* LogList() const { return m_listLog; }
     CSkinListCtrl* FolderList() const { return m_listFolder; }
-    CFolderModel* FolderModel() const { return m_pFolderModel; }
-
-    void EnableOnlineControls(bool bConnected);
-    // Changes the server's folder to the path, lists it and refills the folder view. False,
-    // with the view untouched, when the server refuses the change.
-    bool ShowFolder(const QByteArray& path);
-    // Appends a row for the entry; returns its index, or -1.
-    int AddFolderItem(const FtpFileInfo& info);
-    // The record of the selected row of the folder view, or null.
-    const FolderItem* SelectedFolderItem() const;
-    // The folder path as it is kept: forward slashes, no doubled or trailing slash, "/" root.
-    // Backslashes are kept, but for a path that the server gives in Windows form.
-    static QByteArray NormaliseRemoteDir(const QByteArray& path);
+    CFolderBrowser* Browser() const { return m_pBrowser; }
 
     // Controls to members and back.
     void ReadControls();
     void WriteControls();
 
-    // Session values read by the administration, folder and transfer handlers.
+    // Session values read by the administration and transfer handlers.
     int m_nPassiveMode = 0;
     QString m_strHost;
     QString m_strPassword;
     QString m_strUserName;
     QString m_strCommand;
-    QByteArray m_strRemoteDir;
     CFtpClient m_ftp;
     CSessionCodec m_codec;
 
@@ -76,10 +63,6 @@ public Q_SLOTS:
     void OnDisconnect();
     void OnSend();
     void OnAbout();
-    void OnRefresh();
-    void OnNewFolder();
-    void OnDeleteEntry();
-    void OnDblclkFolderList();
     void OnUpload();
     void OnDownload();
 
@@ -100,10 +83,9 @@ protected:
 
 private:
     QWidget* CreateControl(const DialogControl& control, QWidget* parent);
-    void SetupFolderList();
+    void SetupFolderBrowser();
     void SkinButtons();
-    void OnFolderListReturn();
-    void OnFolderListDelete();
+    void EnableOnlineControls(bool bConnected);
     // A file's double-click: the download command takes it over once transfers are wired.
     void DownloadEntry(const FolderItem& item);
     void ConnectTransferButtons();
@@ -118,7 +100,7 @@ private:
     CColorListBox* m_listLog = nullptr;
     CLogModel* m_pLog = nullptr;
     CSkinListCtrl* m_listFolder = nullptr;
-    CFolderModel* m_pFolderModel = nullptr;
+    CFolderBrowser* m_pBrowser = nullptr;
     CSettingsStore* m_pSettings = nullptr;
     CAdminCommands* m_pAdmin = nullptr;
     int m_nBusyCursors = 0;

@@ -2,6 +2,7 @@
 
 #include "ScriptedFtpServer.h"
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
 #include "console/LogModel.h"
 #include "controls/ColorListBox.h"
 #include "res/ControlIds.h"

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TransferAnswers.h"
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
 #include "res/ControlIds.h"
 
 #include <QCheckBox>
@@ -101,7 +102,7 @@ void TestConsoleTransfers::downloadOnFolderNavigates()
     Select(*m_pDlg, QStringLiteral("pub"));
     auto noDialog = AnswerModal<QFileDialog>([](QFileDialog& d) { d.reject(); }, 300);
     m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
-    QCOMPARE(m_pDlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(m_pDlg->Browser()->RemoteDir(), QByteArray("/pub"));
     QVERIFY(Names(*m_pDlg).contains(QStringLiteral("inner.txt")));
     QTest::qWait(350);
     QVERIFY(!noDialog->Answered());
@@ -110,7 +111,7 @@ void TestConsoleTransfers::downloadOnFolderNavigates()
 void TestConsoleTransfers::uploadShowsTheFolderAgain()
 {
     DoubleClick(*m_pDlg, QStringLiteral("pub"));
-    QCOMPARE(m_pDlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(m_pDlg->Browser()->RemoteDir(), QByteArray("/pub"));
     const QString local = m_pLocal->filePath(QStringLiteral("上傳.txt"));
     QVERIFY(WriteFile(local, "uploaded\n"));
     TransferAnswers answers(local);

@@ -124,7 +124,7 @@ void TestConsoleDlg::connectFlow()
                                       "CWD /home/admin", "TYPE A", "LIST"}));
 
     QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 
     // Every kind of event in its colour; the password never shows.
     QCOMPARE(f.ColorOf("220 Ready"), kBlue);
@@ -185,15 +185,15 @@ void TestConsoleDlg::disconnect()
     f.ScriptConnect();
     f.server.expect("QUIT").reply("221 Goodbye");
     QVERIFY(f.Connect());
-    QCOMPARE(f.dlg->FolderModel()->rowCount(), 3);
+    QCOMPARE(f.dlg->Browser()->Model()->rowCount(), 3);
     f.dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
     QVERIFY(f.server.waitForScriptEnd());
     QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
     QMap<int, bool> expected = ConsoleFixture::StartState();
     expected[IDC_FOLDER_LIST] = false; // differs from the start only here
     QCOMPARE(f.Enabled(), expected);
-    QCOMPARE(f.dlg->FolderModel()->rowCount(), 0);
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+    QCOMPARE(f.dlg->Browser()->Model()->rowCount(), 0);
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 }
 
 void TestConsoleDlg::commandLine_data()

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "admin/NewFolderDlg.h"
 #include "app/ConsoleApp.h"
+#include "console/FolderBrowser.h"
 #include "console/LogModel.h"
 #include "res/ControlIds.h"
 
@@ -158,7 +159,7 @@ void TestFolderDemo::order()
     QVERIFY(f.root.mkpath("zeta") && f.root.mkpath("Delta"));
     QVERIFY(WriteFile(f.root.filePath("beta")) && WriteFile(f.root.filePath("Alpha")));
     QVERIFY(f.Connect());
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
     QCOMPARE(Names(*f.dlg), (QStringList{"Delta", "zeta", "Alpha", "beta"}));
     QCOMPARE(Cell(*f.dlg, "beta", CFolderModel::kSizeColumn), QStringLiteral("5"));
 }
@@ -249,10 +250,10 @@ void TestFolderDemo::nonAsciiNames()
 
     // In and out again: the folder just left is marked.
     DoubleClick(*f.dlg, folder);
-    QCOMPARE(f.dlg->m_strRemoteDir, "/" + f.dlg->m_codec.Encode(folder).value());
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), "/" + f.dlg->m_codec.Encode(folder).value());
     QCOMPARE(Names(*f.dlg), (QStringList{"..", QStringLiteral("內容.txt")}));
     DoubleClick(*f.dlg, "..");
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
     QCOMPARE(Selected(*f.dlg), folder);
 
     QCOMPARE(f.Delete(file, QMessageBox::Yes), 1);
@@ -282,10 +283,10 @@ void TestFolderDemo::refreshAfterTypedCwd()
     QVERIFY(f.LogHas(QStringLiteral("] 250")));
     // The view still shows the root until it is refreshed.
     QCOMPARE(Names(*f.dlg), (QStringList{"pub", "top.txt"}));
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
 
     f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/pub"));
     QCOMPARE(Names(*f.dlg), (QStringList{"..", "inside.txt"}));
 }
 
