@@ -100,18 +100,18 @@ int main(int argc, char** argv)
     const QString url = QStringLiteral("ftp://127.0.0.1:%1/folder/").arg(server.Port());
 
     CConsoleDlg dlg;
-    dlg.m_ftp.SetTimeout(60000);
+    dlg.Ftp().SetTimeout(60000);
     dlg.show();
     dlg.Control<QLineEdit>(IDC_HOST)->setText(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
     dlg.Control<QLineEdit>(IDC_USER_NAME)->setText(QStringLiteral("bench"));
     dlg.Control<QLineEdit>(IDC_PASSWORD)->setText(password);
     dlg.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     dlg.Control<QPushButton>(IDC_CONNECT)->click();
-    if (!dlg.m_ftp.IsLoggedIn()) {
+    if (!dlg.Ftp().IsLoggedIn()) {
         std::fprintf(stderr, "folder: login failed\n");
         return 1;
     }
-    const char* const verb = dlg.m_ftp.UsesMlsd() ? "MLSD" : "LIST";
+    const char* const verb = dlg.Ftp().UsesMlsd() ? "MLSD" : "LIST";
     std::fprintf(stderr, "show_100k: both list with %s\n", verb);
     dlg.Browser()->ShowFolder("/small");
     Paint(dlg);

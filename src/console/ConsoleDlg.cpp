@@ -15,7 +15,6 @@
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
-#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -187,6 +186,11 @@ void CConsoleDlg::ConnectAdminButtons()
     }
 }
 
+ConnectionSettings CConsoleDlg::Connection() const
+{
+    return {m_strHost, m_strUserName, m_strPassword, m_nPassiveMode};
+}
+
 void CConsoleDlg::ReadControls()
 {
     m_strHost = Control<QLineEdit>(IDC_HOST)->text();
@@ -217,7 +221,7 @@ void CConsoleDlg::EnableOnlineControls(bool bConnected)
 void CConsoleDlg::OnConnect()
 {
     ReadControls();
-    m_pSettings->Save({m_strHost, m_strUserName, m_strPassword, m_nPassiveMode});
+    m_pSettings->Save(Connection());
     m_ftp.SetEventSink(this);
     WriteControls();
 

@@ -5,6 +5,7 @@
 #include "controls/LayoutDialog.h"
 #include "ftp/FtpClient.h"
 #include "ftp/FtpEventSink.h"
+#include "settings/SettingsStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,8 +26,7 @@ struct TransferLogin;
 // the command line. It owns the one FTP client and is its event sink, so everything the client
 // sends, receives and fails at becomes a line of the log.
 //
-// Handlers elsewhere find their controls with Control(id) (ids in res/ControlIds.h), read the
-// connection members below and talk to the server through m_ftp.
+// Handlers elsewhere find their controls with Control(id) (ids in res/ControlIds.h).
 class CConsoleDlg : public CLayoutDialog, public CFtpEventSink
 {
     Q_OBJECT
@@ -44,19 +44,14 @@ public:
     CColorListBox* LogList() const { return m_listLog; }
     CSkinListCtrl* FolderList() const { return m_listFolder; }
     CFolderBrowser* Browser() const { return m_pBrowser; }
+    CFtpClient& Ftp() { return m_ftp; }
+    const CSessionCodec& Codec() const { return m_codec; }
+    // The connection values as the last command read them from the fields.
+    ConnectionSettings Connection() const;
 
     // Controls to members and back.
     void ReadControls();
     void WriteControls();
-
-    // Session values read by the administration and transfer handlers.
-    int m_nPassiveMode = 0;
-    QString m_strHost;
-    QString m_strPassword;
-    QString m_strUserName;
-    QString m_strCommand;
-    CFtpClient m_ftp;
-    CSessionCodec m_codec;
 
 public Q_SLOTS:
     void OnConnect();
@@ -95,6 +90,15 @@ private:
     // Typed text in the session's encoding; nothing, with the refusal logged, when the
     // encoding cannot hold it.
     std::optional<QByteArray> EncodeTyped(const QString& text);
+
+    // Session values read by the administration and transfer handlers.
+    int m_nPassiveMode = 0;
+    QString m_strHost;
+    QString m_strPassword;
+    QString m_strUserName;
+    QString m_strCommand;
+    CFtpClient m_ftp;
+    CSessionCodec m_codec;
 
     CDialogTemplate m_template;
     CColorListBox* m_listLog = nullptr;

@@ -126,7 +126,7 @@ void TestSecretSweep::sweep()
     QVERIFY(local.isValid());
 
     auto dlg = std::make_unique<CConsoleDlg>();
-    dlg->m_ftp.SetTimeout(5000);
+    dlg->Ftp().SetTimeout(5000);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->Control<QLineEdit>(IDC_HOST)->setText(
@@ -138,7 +138,7 @@ void TestSecretSweep::sweep()
     QTest::keyClicks(password, login);
     dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     dlg->Control<QPushButton>(IDC_CONNECT)->click();
-    QVERIFY(dlg->m_ftp.IsLoggedIn());
+    QVERIFY(dlg->Ftp().IsLoggedIn());
 
     // The account editor: a new account with its own password.
     {

@@ -28,7 +28,7 @@ struct ConsoleFixture
     ConsoleFixture()
     {
         dlg = std::make_unique<CConsoleDlg>();
-        dlg->m_ftp.SetTimeout(3000);
+        dlg->Ftp().SetTimeout(3000);
         dlg->show();
     }
 
@@ -87,7 +87,7 @@ struct ConsoleFixture
         Type(IDC_PASSWORD, password);
         dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(passive);
         dlg->Control<QPushButton>(IDC_CONNECT)->click();
-        return dlg->m_ftp.IsLoggedIn();
+        return dlg->Ftp().IsLoggedIn();
     }
 
     // Types a command line and presses Enter in it.

@@ -40,7 +40,7 @@ void TestConsoleDemo::connectListWhoDisconnect()
     QVERIFY2(server.Start(QStringLiteral("Demo-pw-42"), &error), qPrintable(error));
 
     CConsoleDlg dlg;
-    dlg.m_ftp.SetTimeout(5000);
+    dlg.Ftp().SetTimeout(5000);
     dlg.show();
     dlg.Control<QLineEdit>(IDC_HOST)->setText(
         QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
@@ -48,7 +48,7 @@ void TestConsoleDemo::connectListWhoDisconnect()
     dlg.Control<QLineEdit>(IDC_PASSWORD)->setText(QStringLiteral("Demo-pw-42"));
     dlg.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     dlg.Control<QPushButton>(IDC_CONNECT)->click();
-    QVERIFY2(dlg.m_ftp.IsLoggedIn(), qPrintable(server.StandardError()));
+    QVERIFY2(dlg.Ftp().IsLoggedIn(), qPrintable(server.StandardError()));
     QVERIFY(!dlg.Control(IDC_CONNECT)->isEnabled());
 
     auto lines = [&dlg] {
@@ -75,7 +75,7 @@ void TestConsoleDemo::connectListWhoDisconnect()
              qPrintable(lines().join('\n')));
 
     dlg.Control<QPushButton>(IDC_DISCONNECT)->click();
-    QVERIFY(!dlg.m_ftp.IsLoggedIn());
+    QVERIFY(!dlg.Ftp().IsLoggedIn());
     QVERIFY(has(QStringLiteral("] QUIT")));
     QVERIFY(dlg.Control(IDC_CONNECT)->isEnabled());
     QVERIFY(!dlg.Control(IDC_SEND)->isEnabled());

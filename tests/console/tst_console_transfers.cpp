@@ -59,7 +59,7 @@ void TestConsoleTransfers::init()
     m_pLocal = std::make_unique<QTemporaryDir>();
 
     m_pDlg = std::make_unique<CConsoleDlg>();
-    m_pDlg->m_ftp.SetTimeout(5000);
+    m_pDlg->Ftp().SetTimeout(5000);
     m_pDlg->show();
     m_pDlg->Control<QLineEdit>(IDC_HOST)->setText(
         QStringLiteral("%1:%2").arg(m_pServer->Host()).arg(m_pServer->Port()));
@@ -67,7 +67,7 @@ void TestConsoleTransfers::init()
     m_pDlg->Control<QLineEdit>(IDC_PASSWORD)->setText(kPassword);
     m_pDlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     m_pDlg->Control<QPushButton>(IDC_CONNECT)->click();
-    QVERIFY(m_pDlg->m_ftp.IsLoggedIn());
+    QVERIFY(m_pDlg->Ftp().IsLoggedIn());
 }
 
 void TestConsoleTransfers::cleanup()

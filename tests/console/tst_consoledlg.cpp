@@ -245,7 +245,7 @@ void TestConsoleDlg::commandLine()
         expected[IDC_DISCONNECT] = false;
     }
     QCOMPARE(f.Enabled(), expected);
-    QCOMPARE(f.dlg->m_ftp.IsLoggedIn(), !logsOut);
+    QCOMPARE(f.dlg->Ftp().IsLoggedIn(), !logsOut);
 }
 
 void TestConsoleDlg::enterDoesNothingWhileSendIsDisabled()
@@ -441,7 +441,7 @@ void TestConsoleDlg::waitingLoginEnds()
     QVERIFY(!f.Connect());
     QVERIFY(timer.elapsed() < 3000);
     QVERIFY(bOffered);
-    QVERIFY(!f.dlg->m_ftp.IsWaiting());
+    QVERIFY(!f.dlg->Ftp().IsWaiting());
     QCOMPARE(f.dlg->isVisible(), !close);
     QMap<int, bool> expected = ConsoleFixture::StartState();
     expected[IDC_FOLDER_LIST] = close; // a disconnect leaves the list as after any other
@@ -483,9 +483,9 @@ void TestConsoleDlg::alertShowsMessageBox()
             box->accept();
         }
     });
-    f.dlg->m_ftp.SetEventSink(&sink);
-    f.dlg->m_ftp.NotifyEventSink(FTP_EVENT_REPLY, "x");
-    f.dlg->m_ftp.SetEventSink(nullptr);
+    f.dlg->Ftp().SetEventSink(&sink);
+    f.dlg->Ftp().NotifyEventSink(FTP_EVENT_REPLY, "x");
+    f.dlg->Ftp().SetEventSink(nullptr);
     QCOMPARE(shown, QStringLiteral("Exception ocurred in CFtpClient::NotifyEventSink()!"));
 }
 
@@ -698,7 +698,7 @@ void TestConsoleDlg::textTheSessionCannotHold()
     if (!button) // left to be mended
         QCOMPARE(f.dlg->Control<QLineEdit>(IDC_COMMAND)->text(),
                  QStringLiteral("SITE MKD ") + typed);
-    QVERIFY(f.dlg->m_ftp.IsLoggedIn());
+    QVERIFY(f.dlg->Ftp().IsLoggedIn());
 }
 
 QTEST_MAIN(TestConsoleDlg)

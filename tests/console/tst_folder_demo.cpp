@@ -52,7 +52,7 @@ struct DemoFixture
             return false;
         }
         dlg = std::make_unique<CConsoleDlg>();
-        dlg->m_ftp.SetTimeout(5000);
+        dlg->Ftp().SetTimeout(5000);
         dlg->show();
         dlg->Control<QLineEdit>(IDC_HOST)->setText(
             QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
@@ -60,9 +60,9 @@ struct DemoFixture
         dlg->Control<QLineEdit>(IDC_PASSWORD)->setText(kPassword);
         dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
         dlg->Control<QPushButton>(IDC_CONNECT)->click();
-        if (!dlg->m_ftp.IsLoggedIn())
+        if (!dlg->Ftp().IsLoggedIn())
             qWarning("%s", qPrintable(server.StandardError()));
-        return dlg->m_ftp.IsLoggedIn();
+        return dlg->Ftp().IsLoggedIn();
     }
 
     // Selects the row, presses delete and answers the box; returns how many boxes showed.
@@ -250,7 +250,7 @@ void TestFolderDemo::nonAsciiNames()
 
     // In and out again: the folder just left is marked.
     DoubleClick(*f.dlg, folder);
-    QCOMPARE(f.dlg->Browser()->RemoteDir(), "/" + f.dlg->m_codec.Encode(folder).value());
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), "/" + f.dlg->Codec().Encode(folder).value());
     QCOMPARE(Names(*f.dlg), (QStringList{"..", QStringLiteral("內容.txt")}));
     DoubleClick(*f.dlg, "..");
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
