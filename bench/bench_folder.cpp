@@ -4,6 +4,7 @@
 #include "BenchPeer.h"
 #include "PyFtpServer.h"
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
@@ -99,20 +100,20 @@ int main(int argc, char** argv)
     const QString url = QStringLiteral("ftp://127.0.0.1:%1/folder/").arg(server.Port());
 
     CConsoleDlg dlg;
-    dlg.m_ftp.SetTimeout(60000);
+    dlg.Ftp().SetTimeout(60000);
     dlg.show();
     dlg.Control<QLineEdit>(IDC_HOST)->setText(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
     dlg.Control<QLineEdit>(IDC_USER_NAME)->setText(QStringLiteral("bench"));
     dlg.Control<QLineEdit>(IDC_PASSWORD)->setText(password);
     dlg.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     dlg.Control<QPushButton>(IDC_CONNECT)->click();
-    if (!dlg.m_ftp.IsLoggedIn()) {
+    if (!dlg.Ftp().IsLoggedIn()) {
         std::fprintf(stderr, "folder: login failed\n");
         return 1;
     }
-    const char* const verb = dlg.m_ftp.UsesMlsd() ? "MLSD" : "LIST";
+    const char* const verb = dlg.Ftp().UsesMlsd() ? "MLSD" : "LIST";
     std::fprintf(stderr, "show_100k: both list with %s\n", verb);
-    dlg.ShowFolder("/small");
+    dlg.Browser()->ShowFolder("/small");
     Paint(dlg);
 
     std::vector<double> ours, curls;
@@ -121,15 +122,15 @@ int main(int argc, char** argv)
         const double before = ResidentMiB();
         QElapsedTimer timer;
         timer.start();
-        const bool shown = dlg.ShowFolder("/folder");
+        const bool shown = dlg.Browser()->ShowFolder("/folder");
         Paint(dlg);
         ours.push_back(timer.nsecsElapsed() / 1e6);
         if (round == 0)
             growth = ResidentMiB() - before;
         // Every entry and the ".." row.
-        if (!shown || dlg.FolderModel()->rowCount() != kEntries + 1)
+        if (!shown || dlg.Browser()->Model()->rowCount() != kEntries + 1)
             std::fprintf(stderr, "folder: shown %d with %d rows\n", int(shown),
-                         dlg.FolderModel()->rowCount());
+                         dlg.Browser()->Model()->rowCount());
 
         // curl lists with the same command as the console, so that both ask the same work of
         // the server.

@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     const QString upload = local.filePath(QStringLiteral("up.bin"));
 
     CConsoleDlg dlg;
-    dlg.m_ftp.SetTimeout(kTimeoutMs);
+    dlg.Ftp().SetTimeout(kTimeoutMs);
     dlg.show();
     SoakUser user;
     user.m_strDownloadPath = target;

@@ -16,14 +16,14 @@ const DialogControl kControls[] = {
 
 #undef TR
 
-const FieldBinding<CNewFolderDlg> kBindings[] = {
-    {IDC_NEW_FOLDER_NAME, &CNewFolderDlg::m_strFolder},
-};
-
 } // namespace
 
-CNewFolderDlg::CNewFolderDlg(QWidget* parent) : CInputDialog(parent)
+CNewFolderDlg::CNewFolderDlg(const QString& strFolder, QWidget* parent)
+    : CInputDialog(parent), m_strFolder(strFolder)
 {
+    static const FieldBinding<CNewFolderDlg> kBindings[] = {
+        {IDC_NEW_FOLDER_NAME, &CNewFolderDlg::m_strFolder},
+    };
     Build({"CNewFolderDlg", QT_TRANSLATE_NOOP("CNewFolderDlg", "新增資料夾"), 173, 56, kControls});
     Bind(*this, kBindings);
 }

@@ -10,8 +10,10 @@ class CNewFolderDlg : public CInputDialog
     Q_OBJECT
 
 public:
-    explicit CNewFolderDlg(QWidget* parent = nullptr);
+    explicit CNewFolderDlg(const QString& strFolder = QString(), QWidget* parent = nullptr);
 
-    // Bound to the name edit; the console's folder view reads it after OK.
+    const QString& FolderName() const { return m_strFolder; }
+
+private:
     QString m_strFolder;
 };

@@ -4,8 +4,9 @@
 #include "console/AboutDlg.h"
 #include "console/ConsoleTemplate.h"
 #include "console/DisplayText.h"
-#include "console/FolderModel.h"
+#include "console/FolderBrowser.h"
 #include "console/HostPort.h"
+#include "console/LogModel.h"
 #include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
 #include "controls/LinkLabel.h"
@@ -14,33 +15,20 @@
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
-#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTime>
-#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
-
-namespace {
-
-const QColor kCommandColor(0, 128, 0);
-const QColor kReplyColor(0, 0, 255);
-const QColor kListingColor(32, 32, 32);
-const QColor kErrorColor(255, 0, 0);
-
-} // namespace
 
 CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
 {
@@ -71,7 +59,9 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     m_strPassword = stored.strPassword;
     m_nPassiveMode = stored.nPassiveMode;
     WriteControls();
-    SetupFolderList();
+    m_pLog = new CLogModel(this);
+    m_listLog->setModel(m_pLog);
+    SetupFolderBrowser();
     SkinButtons();
 
     connect(Control<QPushButton>(IDC_CONNECT), &QPushButton::clicked, this,
@@ -81,9 +71,6 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     connect(Control<QPushButton>(IDC_SEND), &QPushButton::clicked, this, &CConsoleDlg::OnSend);
     ConnectAdminButtons();
     ConnectTransferButtons();
-    m_logBatchTimer.setSingleShot(true);
-    m_logBatchTimer.setInterval(kLogBatchMs);
-    connect(&m_logBatchTimer, &QTimer::timeout, this, &CConsoleDlg::OnLogBatchTimer);
     connect(&m_ftp, &CFtpClient::waitingChanged, this, &CConsoleDlg::OnWaitingChanged);
     Control(IDC_HOST)->setFocus();
 }
@@ -151,6 +138,22 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
     return nullptr;
 }
 
+void CConsoleDlg::SetupFolderBrowser()
+{
+    m_pBrowser = new CFolderBrowser(
+        m_ftp, m_codec, m_listFolder, [this](const QString& text) { return EncodeTyped(text); },
+        this);
+    connect(m_pBrowser, &CFolderBrowser::fileOpened, this, &CConsoleDlg::DownloadEntry);
+    connect(Control<QPushButton>(IDC_REFRESH), &QPushButton::clicked, m_pBrowser,
+            &CFolderBrowser::OnRefresh);
+    connect(Control<QPushButton>(IDC_NEW_FOLDER), &QPushButton::clicked, m_pBrowser,
+            &CFolderBrowser::OnNewFolder);
+    auto* deleteButton = Control<QPushButton>(IDC_DELETE_ENTRY);
+    connect(deleteButton, &QPushButton::clicked, m_pBrowser, &CFolderBrowser::OnDeleteEntry);
+    // The Delete key is the delete button, and does nothing while the button is disabled.
+    connect(m_listFolder, &CSkinListCtrl::deletePressed, deleteButton, &QPushButton::click);
+}
+
 void CConsoleDlg::ConnectAdminButtons()
 {
     m_pAdmin = new CAdminCommands(
@@ -183,6 +186,11 @@ void CConsoleDlg::ConnectAdminButtons()
     }
 }
 
+ConnectionSettings CConsoleDlg::Connection() const
+{
+    return {m_strHost, m_strUserName, m_strPassword, m_nPassiveMode};
+}
+
 void CConsoleDlg::ReadControls()
 {
     m_strHost = Control<QLineEdit>(IDC_HOST)->text();
@@ -213,7 +221,7 @@ void CConsoleDlg::EnableOnlineControls(bool bConnected)
 void CConsoleDlg::OnConnect()
 {
     ReadControls();
-    m_pSettings->Save({m_strHost, m_strUserName, m_strPassword, m_nPassiveMode});
+    m_pSettings->Save(Connection());
     m_ftp.SetEventSink(this);
     WriteControls();
 
@@ -224,10 +232,7 @@ void CConsoleDlg::OnConnect()
     if (!password || !m_ftp.Login(target.host, *user, *password, target.port, m_nPassiveMode != 0))
         return;
     EnableOnlineControls(true);
-    QByteArray dir;
-    if (!m_ftp.GetCurrentDir(dir))
-        dir.clear();
-    ShowFolder(dir);
+    m_pBrowser->OnRefresh(); // the folder the server starts in
 }
 
 void CConsoleDlg::OnDisconnect()
@@ -238,7 +243,7 @@ void CConsoleDlg::OnDisconnect()
     else
         m_ftp.Logout();
     EnableOnlineControls(false);
-    m_pFolderModel->Clear();
+    m_pBrowser->Clear();
 }
 
 void CConsoleDlg::OnSend()
@@ -268,8 +273,9 @@ std::optional<QByteArray> CConsoleDlg::EncodeTyped(const QString& text)
         // The text itself is not repeated: it may be a password.
         const QString encoding =
             m_codec.IsLegacy() ? QStringLiteral("Big5") : QStringLiteral("UTF-8");
-        AddLogLine(tr("輸入的文字含有伺服器編碼（%1）無法表示的字元，指令未送出。").arg(encoding),
-                   kErrorColor.red(), kErrorColor.green(), kErrorColor.blue());
+        m_pLog->AddLine(
+            LogKind::Error,
+            tr("輸入的文字含有伺服器編碼（%1）無法表示的字元，指令未送出。").arg(encoding));
     }
     return bytes;
 }
@@ -280,92 +286,24 @@ void CConsoleDlg::OnAbout()
     about.exec();
 }
 
-void CConsoleDlg::AppendLine(const QString& line, const QColor& color)
-{
-    // A line that cannot be added is dropped; the operation that caused it goes on.
-    try {
-        AppendLineUnguarded(line, color);
-    } catch (...) {
-    }
-}
-
-void CConsoleDlg::AppendLineUnguarded(const QString& line, const QColor& color)
-{
-    // A line longer than any screen is cut: a server's flood must not become one huge row.
-    QString text = line.size() > kMaxLogLineLength
-                       ? line.first(kMaxLogLineLength) + QChar(0x2026) // "…"
-                       : line;
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    m_pendingLog.push_back({text, color});
-    // Lines that the cap would push out before they are shown are never shown.
-    if (m_pendingLog.size() > size_t(kMaxLogLines) + 1)
-        m_pendingLog.pop_front();
-    if (m_logBatchTimer.isActive())
-        return; // within a burst: the timer shows these lines together
-    FlushLog();
-    m_logBatchTimer.start();
-}
-
-void CConsoleDlg::OnLogBatchTimer()
-{
-    if (m_pendingLog.empty())
-        return;
-    FlushLog();
-    m_logBatchTimer.start();
-}
-
-void CConsoleDlg::FlushLog() const
-{
-    if (m_pendingLog.empty())
-        return;
-    // The same lines as adding them one by one, with the oldest deleted while the log holds
-    // more than kMaxLogLines, but the list is changed and laid out once.
-    const int nKeep = kMaxLogLines + 1;
-    const int nExcess = m_listLog->count() + int(m_pendingLog.size()) - nKeep;
-    if (nExcess > 0)
-        m_listLog->model()->removeRows(0, std::min(nExcess, m_listLog->count()));
-    int index = -1;
-    for (const PendingLine& pending : m_pendingLog)
-        index = std::max(index, m_listLog->AddColorString(pending.text, pending.color));
-    m_pendingLog.clear();
-    if (index >= 0) {
-        m_listLog->setCurrentRow(m_listLog->count() - 1);
-        m_listLog->scrollToItem(m_listLog->currentItem());
-    }
-}
-
-void CConsoleDlg::AddLogLine(const QString& text, int red, int green, int blue)
-{
-    const QString stamp = QTime::currentTime().toString(QStringLiteral("[HH:mm:ss] "));
-    AppendLine(stamp + text, QColor(red, green, blue));
-}
-
-void CConsoleDlg::AddListingLine(const QString& text)
-{
-    AppendLine(QStringLiteral("->  ") + text, kListingColor);
-}
-
 void CConsoleDlg::OnCommand(const QByteArray& text)
 {
-    AddLogLine(m_codec.Decode(text), kCommandColor.red(), kCommandColor.green(),
-               kCommandColor.blue());
+    m_pLog->AddLine(LogKind::Command, m_codec.Decode(text));
 }
 
 void CConsoleDlg::OnReply(const QByteArray& text)
 {
-    AddLogLine(DisplayText::AlignColumns(m_codec.Decode(text)), kReplyColor.red(),
-               kReplyColor.green(), kReplyColor.blue());
+    m_pLog->AddLine(LogKind::Reply, DisplayText::AlignColumns(m_codec.Decode(text)));
 }
 
 void CConsoleDlg::OnListing(const QByteArray& text)
 {
-    AddListingLine(m_codec.Decode(text));
+    m_pLog->AddLine(LogKind::Listing, m_codec.Decode(text));
 }
 
 void CConsoleDlg::OnError(const QByteArray& text)
 {
-    AddLogLine(m_codec.Decode(text), kErrorColor.red(), kErrorColor.green(), kErrorColor.blue());
+    m_pLog->AddLine(LogKind::Error, m_codec.Decode(text));
 }
 
 void CConsoleDlg::OnAlert(const QByteArray& text)

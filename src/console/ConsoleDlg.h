@@ -5,37 +5,33 @@
 #include "controls/LayoutDialog.h"
 #include "ftp/FtpClient.h"
 #include "ftp/FtpEventSink.h"
+#include "settings/SettingsStore.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
-#include <QTimer>
 
-#include <deque>
 #include <optional>
 
 class CAdminCommands;
 class CColorListBox;
-struct TransferLogin;
-class CFolderModel;
+class CFolderBrowser;
+class CLogModel;
+class CSettingsStore;
 class CSkinListCtrl;
 struct FolderItem;
-class CSettingsStore;
+struct TransferLogin;
 
-// The main window: the connection panel, the remote folder view, the administration panels,
-// the coloured message log and the command line. It owns the one FTP client and is its event
-// sink, so everything the client sends, receives and fails at becomes a line of the log.
+// The main window: the connection panel, the remote folder view (a CFolderBrowser), the
+// administration panels, the coloured message log (a CLogModel shown by a CColorListBox) and
+// the command line. It owns the one FTP client and is its event sink, so everything the client
+// sends, receives and fails at becomes a line of the log.
 //
-// Handlers elsewhere find their controls with Control(id) (ids in res/ControlIds.h), read the
-// connection members below and talk to the server through m_ftp.
+// Handlers elsewhere find their controls with Control(id) (ids in res/ControlIds.h).
 class CConsoleDlg : public CLayoutDialog, public CFtpEventSink
 {
     Q_OBJECT
 
 public:
-    static constexpr int kMaxLogLines = 500; // one more may stand before the oldest goes
-    static constexpr qsizetype kMaxLogLineLength = 8192; // characters; longer lines are cut
-
     explicit CConsoleDlg(QWidget* parent = nullptr);
     ~CConsoleDlg() override;
 
@@ -43,52 +39,25 @@ public:
 
     QWidget* Control(int id) const { return m_template.Control(id); }
     template <class T> T* Control(int id) const { return m_template.Control<T>(id); }
-    // The message log, holding every line added so far.
-    CColorListBox* LogList() const
-    {
-        FlushLog();
-        return m_listLog;
-    }
+    // The message log's lines, and the list that shows them.
+    CLogModel* LogModel() const { return m_pLog; }
+    CColorListBox* LogList() const { return m_listLog; }
     CSkinListCtrl* FolderList() const { return m_listFolder; }
-    CFolderModel* FolderModel() const { return m_pFolderModel; }
-
-    void AddLogLine(const QString& text, int red, int green, int blue);
-    void AddListingLine(const QString& text);
-    void EnableOnlineControls(bool bConnected);
-    // Changes the server's folder to the path, lists it and refills the folder view. False,
-    // with the view untouched, when the server refuses the change.
-    bool ShowFolder(const QByteArray& path);
-    // Appends a row for the entry; returns its index, or -1.
-    int AddFolderItem(const FtpFileInfo& info);
-    // The record of the selected row of the folder view, or null.
-    const FolderItem* SelectedFolderItem() const;
-    // The folder path as it is kept: forward slashes, no doubled or trailing slash, "/" root.
-    // Backslashes are kept, but for a path that the server gives in Windows form.
-    static QByteArray NormaliseRemoteDir(const QByteArray& path);
+    CFolderBrowser* Browser() const { return m_pBrowser; }
+    CFtpClient& Ftp() { return m_ftp; }
+    const CSessionCodec& Codec() const { return m_codec; }
+    // The connection values as the last command read them from the fields.
+    ConnectionSettings Connection() const;
 
     // Controls to members and back.
     void ReadControls();
     void WriteControls();
-
-    // Session values read by the administration, folder and transfer handlers.
-    int m_nPassiveMode = 0;
-    QString m_strHost;
-    QString m_strPassword;
-    QString m_strUserName;
-    QString m_strCommand;
-    QByteArray m_strRemoteDir;
-    CFtpClient m_ftp;
-    CSessionCodec m_codec;
 
 public Q_SLOTS:
     void OnConnect();
     void OnDisconnect();
     void OnSend();
     void OnAbout();
-    void OnRefresh();
-    void OnNewFolder();
-    void OnDeleteEntry();
-    void OnDblclkFolderList();
     void OnUpload();
     void OnDownload();
 
@@ -109,41 +78,36 @@ protected:
 
 private:
     QWidget* CreateControl(const DialogControl& control, QWidget* parent);
-    void SetupFolderList();
+    void SetupFolderBrowser();
     void SkinButtons();
-    void OnFolderListReturn();
-    void OnFolderListDelete();
+    void EnableOnlineControls(bool bConnected);
     // A file's double-click: the download command takes it over once transfers are wired.
     void DownloadEntry(const FolderItem& item);
     void ConnectTransferButtons();
     TransferLogin TransferAccount() const;
     void ConnectAdminButtons();
-    void AppendLine(const QString& line, const QColor& color);
-    void AppendLineUnguarded(const QString& line, const QColor& color);
-    void OnLogBatchTimer();
-    void FlushLog() const;
     void OnWaitingChanged(bool bWaiting);
     // Typed text in the session's encoding; nothing, with the refusal logged, when the
     // encoding cannot hold it.
     std::optional<QByteArray> EncodeTyped(const QString& text);
 
+    // Session values read by the administration and transfer handlers.
+    int m_nPassiveMode = 0;
+    QString m_strHost;
+    QString m_strPassword;
+    QString m_strUserName;
+    QString m_strCommand;
+    CFtpClient m_ftp;
+    CSessionCodec m_codec;
+
     CDialogTemplate m_template;
     CColorListBox* m_listLog = nullptr;
+    CLogModel* m_pLog = nullptr;
     CSkinListCtrl* m_listFolder = nullptr;
-    CFolderModel* m_pFolderModel = nullptr;
+    CFolderBrowser* m_pBrowser = nullptr;
     CSettingsStore* m_pSettings = nullptr;
     CAdminCommands* m_pAdmin = nullptr;
     int m_nBusyCursors = 0;
-    // Log lines not yet in the list. A line that follows another within kLogBatchMs waits
-    // for the timer, so that a burst (a big listing) costs one change of the list per batch.
-    struct PendingLine
-    {
-        QString text;
-        QColor color;
-    };
-    static constexpr int kLogBatchMs = 40;
-    mutable std::deque<PendingLine> m_pendingLog;
-    QTimer m_logBatchTimer;
 #ifdef Q_OS_WIN
     bool m_bSystemMenuReady = false;
 #endif

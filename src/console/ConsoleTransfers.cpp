@@ -1,5 +1,6 @@
 // CConsoleDlg: the upload and download commands.
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
 #include "console/FolderItem.h"
 #include "console/HostPort.h"
 #include "ftp/RemotePath.h"
@@ -27,20 +28,20 @@ TransferLogin CConsoleDlg::TransferAccount() const
 void CConsoleDlg::OnUpload()
 {
     const CTransferCommands::Result result =
-        CTransferCommands::Upload(this, TransferAccount(), m_strRemoteDir,
+        CTransferCommands::Upload(this, TransferAccount(), m_pBrowser->RemoteDir(),
                                   [this](const QString& name) { return EncodeTyped(name); });
     // Listed again whatever the outcome, so that a partly stored file shows.
     if (result != CTransferCommands::Result::NoTransfer)
-        ShowFolder(RemotePath::Folder(m_strRemoteDir));
+        m_pBrowser->ShowFolder(RemotePath::Folder(m_pBrowser->RemoteDir()));
 }
 
 void CConsoleDlg::OnDownload()
 {
-    const FolderItem* item = SelectedFolderItem();
+    const FolderItem* item = m_pBrowser->SelectedItem();
     if (!item)
         return;
     if (item->IsFolder()) {
-        OnDblclkFolderList(); // navigates; no transfer
+        m_pBrowser->OnDblclkFolderList(); // navigates; no transfer
         return;
     }
     DownloadEntry(*item);
@@ -57,5 +58,5 @@ void CConsoleDlg::DownloadEntry(const FolderItem& item)
             ReadControls(); // the fields as they show now
             return TransferAccount();
         },
-        m_strRemoteDir, name, displayName);
+        m_pBrowser->RemoteDir(), name, displayName);
 }

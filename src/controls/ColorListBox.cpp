@@ -3,37 +3,45 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
-CColorListBox::CColorListBox(QWidget* parent) : QListWidget(parent)
+CColorListBox::CColorListBox(QWidget* parent) : QListView(parent)
 {
     setItemDelegate(new CColorItemDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
-    setSortingEnabled(false);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-int CColorListBox::AddColorString(const QString& text, const QColor& color)
+void CColorListBox::rowsInserted(const QModelIndex& parent, int start, int end)
 {
-    auto* item = new QListWidgetItem(text);
-    item->setData(kColorRole, color);
-    addItem(item);
-    return row(item);
+    QListView::rowsInserted(parent, start, end);
+    if (m_bShowNewestPending || parent != rootIndex() || end != model()->rowCount(parent) - 1)
+        return;
+    // Once per turn of the event loop, as Qt lays out its views: moving the current row lays
+    // the list out, and a burst of lines is painted only after it anyway.
+    m_bShowNewestPending = true;
+    QMetaObject::invokeMethod(this, &CColorListBox::ShowNewest, Qt::QueuedConnection);
 }
 
-QColor CColorListBox::ItemColor(int index) const
+void CColorListBox::ShowNewest()
 {
-    const QListWidgetItem* line = item(index);
-    return line ? line->data(kColorRole).value<QColor>() : QColor();
+    m_bShowNewestPending = false;
+    const int nRows = model() ? model()->rowCount(rootIndex()) : 0;
+    if (nRows == 0)
+        return;
+    const QModelIndex newest = model()->index(nRows - 1, modelColumn(), rootIndex());
+    selectionModel()->setCurrentIndex(newest, QItemSelectionModel::ClearAndSelect);
+    scrollTo(newest);
 }
 
 void CColorListBox::paintEvent(QPaintEvent* event)
 {
-    QListWidget::paintEvent(event);
+    QListView::paintEvent(event);
     // An empty list with the focus shows where the first line would go.
-    if (count() == 0 && hasFocus()) {
+    const bool bEmpty = !model() || model()->rowCount(rootIndex()) == 0;
+    if (bEmpty && hasFocus()) {
         QPainter painter(viewport());
         QStyleOptionFocusRect option;
         option.initFrom(this);
@@ -72,7 +80,7 @@ void CColorItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     else if (!bEnabled)
         color = option.palette.color(QPalette::Disabled, QPalette::Text);
     else
-        color = index.data(CColorListBox::kColorRole).value<QColor>();
+        color = index.data(Qt::ForegroundRole).value<QColor>();
     painter->setPen(color);
     painter->setFont(option.font);
     const QString text = index.data(Qt::DisplayRole).toString();

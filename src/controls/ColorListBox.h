@@ -1,30 +1,30 @@
 #pragma once
 
-#include <QColor>
-#include <QListWidget>
+#include <QListView>
 #include <QStyledItemDelegate>
 
-// A list of text lines, each drawn in its own colour; the selected line in the highlight
-// colours, a disabled one in grey. Lines are appended with AddColorString and never sorted;
-// trimming and selecting are the owner's business.
+// A list of text lines over a model, each drawn in the colour its row gives for
+// Qt::ForegroundRole; the selected line in the highlight colours, a disabled one in grey.
+// A line appended at the end becomes the current, selected one and is scrolled into sight
+// (when the event loop next turns, before the list is painted), so the newest line is always
+// the one shown.
 //
-//     int index = log->AddColorString(text, QColor(0, 0, 255));
-//     log->setCurrentRow(index);
-class CColorListBox : public QListWidget
+//     log->setModel(model); // rows with Qt::DisplayRole and Qt::ForegroundRole
+class CColorListBox : public QListView
 {
     Q_OBJECT
 
 public:
-    static constexpr int kColorRole = Qt::UserRole + 1;
-
     explicit CColorListBox(QWidget* parent = nullptr);
-
-    // Appends the line; returns its index, or a negative value when it was refused.
-    int AddColorString(const QString& text, const QColor& color);
-    QColor ItemColor(int index) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+
+private:
+    void ShowNewest();
+
+    bool m_bShowNewestPending = false;
 };
 
 // Paints one line of a CColorListBox.

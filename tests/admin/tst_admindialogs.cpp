@@ -479,8 +479,7 @@ void TestAdminDialogs::textReturnedAsTyped()
     QFETCH(bool, ok);
     const QString sentinel = QStringLiteral("untouched");
     CAccountNameDlg nameDlg(sentinel);
-    CNewFolderDlg folderDlg;
-    folderDlg.m_strFolder = sentinel;
+    CNewFolderDlg folderDlg(sentinel);
     CInputDialog& dlg = folder ? static_cast<CInputDialog&>(folderDlg) : nameDlg;
     ShowActive(dlg);
     auto* edit = dlg.Control<QLineEdit>(folder ? IDC_NEW_FOLDER_NAME : IDC_ACCOUNT_NAME);
@@ -489,7 +488,7 @@ void TestAdminDialogs::textReturnedAsTyped()
     edit->insert(typed); // typed text need not be Latin-1, which key clicks are limited to
     QTest::mouseClick(dlg.Control<QPushButton>(ok ? IDOK : IDCANCEL), Qt::LeftButton);
     QCOMPARE(dlg.result(), ok ? int(QDialog::Accepted) : int(QDialog::Rejected));
-    const QString value = folder ? folderDlg.m_strFolder : nameDlg.AccountName();
+    const QString value = folder ? folderDlg.FolderName() : nameDlg.AccountName();
     QCOMPARE(value, ok ? typed : sentinel);
 }
 

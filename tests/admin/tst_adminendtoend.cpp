@@ -9,7 +9,7 @@
 #include "app/ConsoleApp.h"
 #include "console/ConsoleDlg.h"
 #include "console/DisplayText.h"
-#include "controls/ColorListBox.h"
+#include "console/LogModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,11 +76,11 @@ struct AdminConsole
             return false;
         }
         dlg = std::make_unique<CConsoleDlg>();
-        dlg->m_ftp.SetTimeout(5000);
+        dlg->Ftp().SetTimeout(5000);
         dlg->show();
         admin = std::make_unique<CAdminCommands>(
-            dlg->m_ftp, dlg.get(), [this] { return dlg->m_strPassword; },
-            [this](const QString& text) { return dlg->m_codec.Encode(text); });
+            dlg->Ftp(), dlg.get(), [this] { return dlg->Connection().strPassword; },
+            [this](const QString& text) { return dlg->Codec().Encode(text); });
         return Connect(strAdminPassword);
     }
 
@@ -92,7 +92,7 @@ struct AdminConsole
         dlg->Control<QLineEdit>(IDC_PASSWORD)->setText(password);
         dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
         dlg->Control<QPushButton>(IDC_CONNECT)->click();
-        return dlg->m_ftp.IsLoggedIn();
+        return dlg->Ftp().IsLoggedIn();
     }
 
     // Runs a handler, answering its dialog when it has one; returns the log lines it added.
@@ -113,8 +113,8 @@ struct AdminConsole
     {
         static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
         QStringList lines;
-        for (int i = 0; i < dlg->LogList()->count(); ++i)
-            lines << dlg->LogList()->item(i)->text().remove(stamp);
+        for (int i = 0; i < dlg->LogModel()->rowCount(); ++i)
+            lines << dlg->LogModel()->index(i).data().toString().remove(stamp);
         return lines;
     }
 
@@ -127,8 +127,8 @@ struct AdminConsole
         QFile file(QDir(dir).filePath(name + QStringLiteral(".log")));
         if (!file.open(QIODevice::WriteOnly))
             return;
-        for (int i = 0; i < dlg->LogList()->count(); ++i)
-            file.write(dlg->LogList()->item(i)->text().toUtf8() + '\n');
+        for (int i = 0; i < dlg->LogModel()->rowCount(); ++i)
+            file.write(dlg->LogModel()->index(i).data().toString().toUtf8() + '\n');
     }
 };
 
@@ -269,9 +269,9 @@ void TestAdminEndToEnd::everyButton()
                          ' ' + QString(newAdminPassword.size(), '*')});
     QCOMPARE(Starting(log, "200 ").size(), 1);
     QVERIFY(c.dlg->Control<QLineEdit>(IDC_COMMAND)->text().isEmpty());
-    QCOMPARE(c.dlg->m_strPassword, c.strAdminPassword); // the window keeps the old one
+    QCOMPARE(c.dlg->Connection().strPassword, c.strAdminPassword); // the window keeps the old one
     c.dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
-    QVERIFY(!c.dlg->m_ftp.IsLoggedIn());
+    QVERIFY(!c.dlg->Ftp().IsLoggedIn());
     QVERIFY(c.Connect(newAdminPassword));
 
     // No secret ever shows, and every reply reads as text.

@@ -11,7 +11,7 @@
 #include "TransferAnswers.h"
 #include "app/ConsoleApp.h"
 #include "console/ConsoleDlg.h"
-#include "controls/ColorListBox.h"
+#include "console/LogModel.h"
 #include "res/ControlIds.h"
 #include "settings/Keyring.h"
 #include "settings/SettingsStore.h"
@@ -126,7 +126,7 @@ void TestSecretSweep::sweep()
     QVERIFY(local.isValid());
 
     auto dlg = std::make_unique<CConsoleDlg>();
-    dlg->m_ftp.SetTimeout(5000);
+    dlg->Ftp().SetTimeout(5000);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
     dlg->Control<QLineEdit>(IDC_HOST)->setText(
@@ -138,7 +138,7 @@ void TestSecretSweep::sweep()
     QTest::keyClicks(password, login);
     dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     dlg->Control<QPushButton>(IDC_CONNECT)->click();
-    QVERIFY(dlg->m_ftp.IsLoggedIn());
+    QVERIFY(dlg->Ftp().IsLoggedIn());
 
     // The account editor: a new account with its own password.
     {
@@ -182,8 +182,8 @@ void TestSecretSweep::sweep()
     probe.Logout();
 
     QStringList log;
-    for (int i = 0; i < dlg->LogList()->count(); ++i)
-        log << dlg->LogList()->item(i)->text();
+    for (int i = 0; i < dlg->LogModel()->rowCount(); ++i)
+        log << dlg->LogModel()->index(i).data().toString();
     QVERIFY(log.size() > 20);
     dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
     dlg.reset();

@@ -119,7 +119,7 @@ void TestSettings::windowRemembersThroughKeyring()
         CConsoleDlg dlg;
         dlg.Control<QLineEdit>(IDC_HOST)->setText(QStringLiteral("127.0.0.1:1"));
         dlg.Control<QLineEdit>(IDC_PASSWORD)->setText(QStringLiteral("Sentinel-window"));
-        dlg.m_ftp.SetTimeout(1000);
+        dlg.Ftp().SetTimeout(1000);
         dlg.OnConnect();
     }
     QVERIFY(!SettingsFileBytes().contains("Sentinel"));

@@ -2,6 +2,8 @@
 
 #include "ScriptedFtpServer.h"
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
+#include "console/LogModel.h"
 #include "controls/ColorListBox.h"
 #include "res/ControlIds.h"
 
@@ -26,7 +28,7 @@ struct ConsoleFixture
     ConsoleFixture()
     {
         dlg = std::make_unique<CConsoleDlg>();
-        dlg->m_ftp.SetTimeout(3000);
+        dlg->Ftp().SetTimeout(3000);
         dlg->show();
     }
 
@@ -85,7 +87,7 @@ struct ConsoleFixture
         Type(IDC_PASSWORD, password);
         dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(passive);
         dlg->Control<QPushButton>(IDC_CONNECT)->click();
-        return dlg->m_ftp.IsLoggedIn();
+        return dlg->Ftp().IsLoggedIn();
     }
 
     // Types a command line and presses Enter in it.
@@ -97,25 +99,30 @@ struct ConsoleFixture
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
-    CColorListBox* Log() const { return dlg->LogList(); }
-    QString LastLine() const
+    // The log as the window shows it: the lines of its model, and the list's current row.
+    const CLogModel* Log() const { return dlg->LogModel(); }
+    int LogCount() const { return Log()->rowCount(); }
+    QString LogLine(int row) const { return Log()->index(row).data().toString(); }
+    QColor LogColor(int row) const
     {
-        return Log()->count() ? Log()->item(Log()->count() - 1)->text() : QString();
+        return Log()->index(row).data(Qt::ForegroundRole).value<QColor>();
     }
+    int LogCurrentRow() const { return dlg->LogList()->currentIndex().row(); }
+    QString LastLine() const { return LogCount() ? LogLine(LogCount() - 1) : QString(); }
 
     // Log lines without their time stamps.
     QStringList Texts() const
     {
         static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
         QStringList lines;
-        for (int i = 0; i < Log()->count(); ++i)
-            lines << Log()->item(i)->text().remove(stamp);
+        for (int i = 0; i < LogCount(); ++i)
+            lines << LogLine(i).remove(stamp);
         return lines;
     }
     QColor ColorOf(const QString& text) const
     {
         const int index = int(Texts().indexOf(text));
-        return index < 0 ? QColor() : Log()->ItemColor(index);
+        return index < 0 ? QColor() : LogColor(index);
     }
 
     QMap<int, bool> Enabled() const

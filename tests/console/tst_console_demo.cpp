@@ -1,7 +1,7 @@
 #include "DemoServer.h"
 #include "app/ConsoleApp.h"
 #include "console/ConsoleDlg.h"
-#include "controls/ColorListBox.h"
+#include "console/LogModel.h"
 #include "res/ControlIds.h"
 
 #include <QCheckBox>
@@ -40,7 +40,7 @@ void TestConsoleDemo::connectListWhoDisconnect()
     QVERIFY2(server.Start(QStringLiteral("Demo-pw-42"), &error), qPrintable(error));
 
     CConsoleDlg dlg;
-    dlg.m_ftp.SetTimeout(5000);
+    dlg.Ftp().SetTimeout(5000);
     dlg.show();
     dlg.Control<QLineEdit>(IDC_HOST)->setText(
         QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
@@ -48,13 +48,13 @@ void TestConsoleDemo::connectListWhoDisconnect()
     dlg.Control<QLineEdit>(IDC_PASSWORD)->setText(QStringLiteral("Demo-pw-42"));
     dlg.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     dlg.Control<QPushButton>(IDC_CONNECT)->click();
-    QVERIFY2(dlg.m_ftp.IsLoggedIn(), qPrintable(server.StandardError()));
+    QVERIFY2(dlg.Ftp().IsLoggedIn(), qPrintable(server.StandardError()));
     QVERIFY(!dlg.Control(IDC_CONNECT)->isEnabled());
 
     auto lines = [&dlg] {
         QStringList all;
-        for (int i = 0; i < dlg.LogList()->count(); ++i)
-            all << dlg.LogList()->item(i)->text();
+        for (int i = 0; i < dlg.LogModel()->rowCount(); ++i)
+            all << dlg.LogModel()->index(i).data().toString();
         return all;
     };
     auto has = [&](const QString& needle) {
@@ -75,7 +75,7 @@ void TestConsoleDemo::connectListWhoDisconnect()
              qPrintable(lines().join('\n')));
 
     dlg.Control<QPushButton>(IDC_DISCONNECT)->click();
-    QVERIFY(!dlg.m_ftp.IsLoggedIn());
+    QVERIFY(!dlg.Ftp().IsLoggedIn());
     QVERIFY(has(QStringLiteral("] QUIT")));
     QVERIFY(dlg.Control(IDC_CONNECT)->isEnabled());
     QVERIFY(!dlg.Control(IDC_SEND)->isEnabled());

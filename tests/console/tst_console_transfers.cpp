@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TransferAnswers.h"
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
 #include "res/ControlIds.h"
 
 #include <QCheckBox>
@@ -58,7 +59,7 @@ void TestConsoleTransfers::init()
     m_pLocal = std::make_unique<QTemporaryDir>();
 
     m_pDlg = std::make_unique<CConsoleDlg>();
-    m_pDlg->m_ftp.SetTimeout(5000);
+    m_pDlg->Ftp().SetTimeout(5000);
     m_pDlg->show();
     m_pDlg->Control<QLineEdit>(IDC_HOST)->setText(
         QStringLiteral("%1:%2").arg(m_pServer->Host()).arg(m_pServer->Port()));
@@ -66,7 +67,7 @@ void TestConsoleTransfers::init()
     m_pDlg->Control<QLineEdit>(IDC_PASSWORD)->setText(kPassword);
     m_pDlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     m_pDlg->Control<QPushButton>(IDC_CONNECT)->click();
-    QVERIFY(m_pDlg->m_ftp.IsLoggedIn());
+    QVERIFY(m_pDlg->Ftp().IsLoggedIn());
 }
 
 void TestConsoleTransfers::cleanup()
@@ -101,7 +102,7 @@ void TestConsoleTransfers::downloadOnFolderNavigates()
     Select(*m_pDlg, QStringLiteral("pub"));
     auto noDialog = AnswerModal<QFileDialog>([](QFileDialog& d) { d.reject(); }, 300);
     m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
-    QCOMPARE(m_pDlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(m_pDlg->Browser()->RemoteDir(), QByteArray("/pub"));
     QVERIFY(Names(*m_pDlg).contains(QStringLiteral("inner.txt")));
     QTest::qWait(350);
     QVERIFY(!noDialog->Answered());
@@ -110,7 +111,7 @@ void TestConsoleTransfers::downloadOnFolderNavigates()
 void TestConsoleTransfers::uploadShowsTheFolderAgain()
 {
     DoubleClick(*m_pDlg, QStringLiteral("pub"));
-    QCOMPARE(m_pDlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(m_pDlg->Browser()->RemoteDir(), QByteArray("/pub"));
     const QString local = m_pLocal->filePath(QStringLiteral("上傳.txt"));
     QVERIFY(WriteFile(local, "uploaded\n"));
     TransferAnswers answers(local);

@@ -96,7 +96,7 @@ void TestConsoleDlg::firstStartIsEmpty()
     QVERIFY(!f.dlg->Control<QCheckBox>(IDC_PASSIVE)->isChecked());
     QCOMPARE(f.dlg->Control<QLineEdit>(IDC_PASSWORD)->echoMode(), QLineEdit::Password);
     QCOMPARE(f.Enabled(), ConsoleFixture::StartState());
-    QCOMPARE(f.Log()->count(), 0);
+    QCOMPARE(f.LogCount(), 0);
 }
 
 void TestConsoleDlg::connectFlow_data()
@@ -124,7 +124,7 @@ void TestConsoleDlg::connectFlow()
                                       "CWD /home/admin", "TYPE A", "LIST"}));
 
     QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 
     // Every kind of event in its colour; the password never shows.
     QCOMPARE(f.ColorOf("220 Ready"), kBlue);
@@ -162,7 +162,7 @@ void TestConsoleDlg::failedConnect()
         f.dlg->Control<QPushButton>(IDC_CONNECT)->click();
 
         QCOMPARE(f.Texts().last(), QStringLiteral("Cannot connect"));
-        QCOMPARE(f.Log()->ItemColor(f.Log()->count() - 1), kRed);
+        QCOMPARE(f.LogColor(f.LogCount() - 1), kRed);
         QCOMPARE(f.Enabled(), ConsoleFixture::StartState());
     }
     // Written before the attempt, as typed; the password is not in the file.
@@ -185,15 +185,15 @@ void TestConsoleDlg::disconnect()
     f.ScriptConnect();
     f.server.expect("QUIT").reply("221 Goodbye");
     QVERIFY(f.Connect());
-    QCOMPARE(f.dlg->FolderModel()->rowCount(), 3);
+    QCOMPARE(f.dlg->Browser()->Model()->rowCount(), 3);
     f.dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
     QVERIFY(f.server.waitForScriptEnd());
     QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
     QMap<int, bool> expected = ConsoleFixture::StartState();
     expected[IDC_FOLDER_LIST] = false; // differs from the start only here
     QCOMPARE(f.Enabled(), expected);
-    QCOMPARE(f.dlg->FolderModel()->rowCount(), 0);
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+    QCOMPARE(f.dlg->Browser()->Model()->rowCount(), 0);
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 }
 
 void TestConsoleDlg::commandLine_data()
@@ -245,7 +245,7 @@ void TestConsoleDlg::commandLine()
         expected[IDC_DISCONNECT] = false;
     }
     QCOMPARE(f.Enabled(), expected);
-    QCOMPARE(f.dlg->m_ftp.IsLoggedIn(), !logsOut);
+    QCOMPARE(f.dlg->Ftp().IsLoggedIn(), !logsOut);
 }
 
 void TestConsoleDlg::enterDoesNothingWhileSendIsDisabled()
@@ -256,7 +256,7 @@ void TestConsoleDlg::enterDoesNothingWhileSendIsDisabled()
     host->setText(QStringLiteral("example.invalid"));
     QTest::keyClick(host, Qt::Key_Return);
     QVERIFY(f.dlg->isVisible());
-    QCOMPARE(f.Log()->count(), 0);
+    QCOMPARE(f.LogCount(), 0);
 }
 
 void TestConsoleDlg::maskedCommands_data()
@@ -327,7 +327,7 @@ void TestConsoleDlg::serverDropsConnection()
 
     f.Enter(QStringLiteral("SITE WHO"));
     QCOMPARE(f.Texts().last(), QStringLiteral("Not connected"));
-    QCOMPARE(f.Log()->ItemColor(f.Log()->count() - 1), kRed);
+    QCOMPARE(f.LogColor(f.LogCount() - 1), kRed);
     QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
 }
 
@@ -348,49 +348,53 @@ void TestConsoleDlg::closingSendsNothing()
 void TestConsoleDlg::logLineFormat()
 {
     ConsoleFixture f;
-    f.dlg->AddLogLine(QStringLiteral("a\r\nb\nc\r"), 1, 2, 3);
-    f.dlg->AddListingLine(QStringLiteral("x\r\n"));
-    const QString stamped = f.Log()->item(0)->text();
+    f.dlg->LogModel()->AddLine(LogKind::Command, QStringLiteral("a\r\nb\nc\r"));
+    f.dlg->LogModel()->AddLine(LogKind::Listing, QStringLiteral("x\r\n"));
+    const QString stamped = f.LogLine(0);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\[([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d\\] abc$"))
                  .match(stamped)
                  .hasMatch(),
              qPrintable(stamped));
-    QCOMPARE(f.Log()->ItemColor(0), QColor(1, 2, 3));
-    QCOMPARE(f.Log()->item(1)->text(), QStringLiteral("->  x"));
-    QCOMPARE(f.Log()->ItemColor(1), kNearBlack);
-    QCOMPARE(f.Log()->currentRow(), 1);
+    QCOMPARE(f.LogColor(0), kGreen);
+    QCOMPARE(f.LogLine(1), QStringLiteral("->  x"));
+    QCOMPARE(f.LogColor(1), kNearBlack);
+    QTRY_COMPARE(f.LogCurrentRow(), 1); // the list follows when the event loop turns
 }
 
 void TestConsoleDlg::logKeepsAtMost501Lines()
 {
     ConsoleFixture f;
     for (int i = 0; i < 600; ++i)
-        f.dlg->AddLogLine(QString::number(i), 0, 0, 0);
-    QCOMPARE(f.Log()->count(), 501);
+        f.dlg->LogModel()->AddLine(LogKind::Error, QString::number(i));
+    QCOMPARE(f.LogCount(), 501);
     QCOMPARE(f.Texts().first(), QStringLiteral("99"));
     QCOMPARE(f.Texts().last(), QStringLiteral("599"));
-    QCOMPARE(f.Log()->currentRow(), 500);
+    QTRY_COMPARE(f.LogCurrentRow(), 500);
 }
 
-// Lines that come in a burst are shown together a moment later, without anyone asking.
+// Lines that come in a burst reach the list on screen, the newest current, without anyone
+// asking.
 void TestConsoleDlg::logBurstReachesScreen()
 {
     ConsoleFixture f;
     auto* list = f.dlg->findChild<CColorListBox*>(QStringLiteral("logList"));
     QVERIFY(list);
+    const QAbstractItemModel* shown = list->model();
+    QVERIFY(shown);
+    const auto line = [shown](int row) { return shown->index(row, 0).data().toString(); };
     for (int i = 0; i < 700; ++i)
-        f.dlg->AddListingLine(QString::number(i));
-    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 501, 2000);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("->  199"));
-    QCOMPARE(list->item(500)->text(), QStringLiteral("->  699"));
-    QCOMPARE(list->currentRow(), 500);
+        f.dlg->LogModel()->AddLine(LogKind::Listing, QString::number(i));
+    QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(), 501, 2000);
+    QCOMPARE(line(0), QStringLiteral("->  199"));
+    QCOMPARE(line(500), QStringLiteral("->  699"));
+    QTRY_COMPARE(list->currentIndex().row(), 500);
 
-    f.dlg->AddLogLine(QStringLiteral("later"), 0, 0, 255);
-    QTRY_COMPARE_WITH_TIMEOUT(list->item(500)->text().endsWith(QStringLiteral("] later")), true,
-                              2000);
-    QCOMPARE(list->count(), 501);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("->  200"));
-    QCOMPARE(list->ItemColor(500), kBlue);
+    f.dlg->LogModel()->AddLine(LogKind::Reply, QStringLiteral("later"));
+    QTRY_COMPARE_WITH_TIMEOUT(line(500).endsWith(QStringLiteral("] later")), true, 2000);
+    QCOMPARE(shown->rowCount(), 501);
+    QCOMPARE(line(0), QStringLiteral("->  200"));
+    QCOMPARE(shown->index(500, 0).data(Qt::ForegroundRole).value<QColor>(), kBlue);
+    QTRY_COMPARE(list->currentIndex().row(), 500);
 }
 
 void TestConsoleDlg::busyCursorWhileWaiting()
@@ -437,7 +441,7 @@ void TestConsoleDlg::waitingLoginEnds()
     QVERIFY(!f.Connect());
     QVERIFY(timer.elapsed() < 3000);
     QVERIFY(bOffered);
-    QVERIFY(!f.dlg->m_ftp.IsWaiting());
+    QVERIFY(!f.dlg->Ftp().IsWaiting());
     QCOMPARE(f.dlg->isVisible(), !close);
     QMap<int, bool> expected = ConsoleFixture::StartState();
     expected[IDC_FOLDER_LIST] = close; // a disconnect leaves the list as after any other
@@ -456,7 +460,7 @@ void TestConsoleDlg::floodedReplyLineIsCut()
     f.Enter(QStringLiteral("SITE WHO"));
     QVERIFY(f.server.waitForScriptEnd());
     const QString last = f.LastLine();
-    QVERIFY(last.size() <= CConsoleDlg::kMaxLogLineLength + 1);
+    QVERIFY(last.size() <= CLogModel::kMaxLineLength + 1);
     QVERIFY(last.endsWith(QChar(0x2026)));
     QVERIFY(last.contains(QStringLiteral("] 200 ")));
 }
@@ -479,9 +483,9 @@ void TestConsoleDlg::alertShowsMessageBox()
             box->accept();
         }
     });
-    f.dlg->m_ftp.SetEventSink(&sink);
-    f.dlg->m_ftp.NotifyEventSink(FTP_EVENT_REPLY, "x");
-    f.dlg->m_ftp.SetEventSink(nullptr);
+    f.dlg->Ftp().SetEventSink(&sink);
+    f.dlg->Ftp().NotifyEventSink(FTP_EVENT_REPLY, "x");
+    f.dlg->Ftp().SetEventSink(nullptr);
     QCOMPARE(shown, QStringLiteral("Exception ocurred in CFtpClient::NotifyEventSink()!"));
 }
 
@@ -690,11 +694,11 @@ void TestConsoleDlg::textTheSessionCannotHold()
     QCOMPARE(f.server.transcript().size(), nSent);
     QCOMPARE(f.Texts().last(),
              QStringLiteral("輸入的文字含有伺服器編碼（Big5）無法表示的字元，指令未送出。"));
-    QCOMPARE(f.Log()->ItemColor(f.Log()->count() - 1), kRed);
+    QCOMPARE(f.LogColor(f.LogCount() - 1), kRed);
     if (!button) // left to be mended
         QCOMPARE(f.dlg->Control<QLineEdit>(IDC_COMMAND)->text(),
                  QStringLiteral("SITE MKD ") + typed);
-    QVERIFY(f.dlg->m_ftp.IsLoggedIn());
+    QVERIFY(f.dlg->Ftp().IsLoggedIn());
 }
 
 QTEST_MAIN(TestConsoleDlg)

@@ -1,4 +1,3 @@
-#include "console/ConsoleDlg.h"
 #include "console/DisplayText.h"
 #include "console/HostPort.h"
 #include "console/SessionCodec.h"
@@ -24,8 +23,6 @@ private Q_SLOTS:
     void encodeFollowsSession();
     void hostPort_data();
     void hostPort();
-    void normaliseRemoteDir_data();
-    void normaliseRemoteDir();
 };
 
 void TestDisplayText::alignColumns_data()
@@ -166,27 +163,6 @@ void TestDisplayText::hostPort()
     const HostPort parsed = HostPort::Parse(field);
     QTEST(parsed.host, "host");
     QTEST(int(parsed.port), "port");
-}
-
-void TestDisplayText::normaliseRemoteDir_data()
-{
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("kept");
-    QTest::newRow("empty is root") << QByteArray() << QByteArray("/");
-    QTest::newRow("root") << QByteArray("/") << QByteArray("/");
-    QTest::newRow("trailing slash") << QByteArray("/pub/") << QByteArray("/pub");
-    QTest::newRow("backslashes") << QByteArray("\\pub\\\\data\\") << QByteArray("/pub/data");
-    QTest::newRow("many slashes") << QByteArray("///a////b///") << QByteArray("/a/b");
-    QTest::newRow("backslash in a unix name") << QByteArray("/x\\y/") << QByteArray("/x\\y");
-    QTest::newRow("big5 second byte 0x5c")
-        << QByteArray("/\xa5\\\xaf\xe0") << QByteArray("/\xa5\\\xaf\xe0");
-    QTest::newRow("windows drive") << QByteArray("C:\\pub\\") << QByteArray("C:/pub");
-}
-
-void TestDisplayText::normaliseRemoteDir()
-{
-    QFETCH(QByteArray, path);
-    QTEST(CConsoleDlg::NormaliseRemoteDir(path), "kept");
 }
 
 QTEST_GUILESS_MAIN(TestDisplayText)

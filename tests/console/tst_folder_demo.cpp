@@ -6,7 +6,8 @@
 #include "TestFiles.h"
 #include "admin/NewFolderDlg.h"
 #include "app/ConsoleApp.h"
-#include "controls/ColorListBox.h"
+#include "console/FolderBrowser.h"
+#include "console/LogModel.h"
 #include "res/ControlIds.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ struct DemoFixture
             return false;
         }
         dlg = std::make_unique<CConsoleDlg>();
-        dlg->m_ftp.SetTimeout(5000);
+        dlg->Ftp().SetTimeout(5000);
         dlg->show();
         dlg->Control<QLineEdit>(IDC_HOST)->setText(
             QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
@@ -59,9 +60,9 @@ struct DemoFixture
         dlg->Control<QLineEdit>(IDC_PASSWORD)->setText(kPassword);
         dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
         dlg->Control<QPushButton>(IDC_CONNECT)->click();
-        if (!dlg->m_ftp.IsLoggedIn())
+        if (!dlg->Ftp().IsLoggedIn())
             qWarning("%s", qPrintable(server.StandardError()));
-        return dlg->m_ftp.IsLoggedIn();
+        return dlg->Ftp().IsLoggedIn();
     }
 
     // Selects the row, presses delete and answers the box; returns how many boxes showed.
@@ -88,8 +89,8 @@ struct DemoFixture
 
     bool LogHas(const QString& needle) const
     {
-        for (int i = 0; i < dlg->LogList()->count(); ++i) {
-            if (dlg->LogList()->item(i)->text().contains(needle))
+        for (int i = 0; i < dlg->LogModel()->rowCount(); ++i) {
+            if (dlg->LogModel()->index(i).data().toString().contains(needle))
                 return true;
         }
         return false;
@@ -158,7 +159,7 @@ void TestFolderDemo::order()
     QVERIFY(f.root.mkpath("zeta") && f.root.mkpath("Delta"));
     QVERIFY(WriteFile(f.root.filePath("beta")) && WriteFile(f.root.filePath("Alpha")));
     QVERIFY(f.Connect());
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
     QCOMPARE(Names(*f.dlg), (QStringList{"Delta", "zeta", "Alpha", "beta"}));
     QCOMPARE(Cell(*f.dlg, "beta", CFolderModel::kSizeColumn), QStringLiteral("5"));
 }
@@ -249,10 +250,10 @@ void TestFolderDemo::nonAsciiNames()
 
     // In and out again: the folder just left is marked.
     DoubleClick(*f.dlg, folder);
-    QCOMPARE(f.dlg->m_strRemoteDir, "/" + f.dlg->m_codec.Encode(folder).value());
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), "/" + f.dlg->Codec().Encode(folder).value());
     QCOMPARE(Names(*f.dlg), (QStringList{"..", QStringLiteral("內容.txt")}));
     DoubleClick(*f.dlg, "..");
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
     QCOMPARE(Selected(*f.dlg), folder);
 
     QCOMPARE(f.Delete(file, QMessageBox::Yes), 1);
@@ -282,10 +283,10 @@ void TestFolderDemo::refreshAfterTypedCwd()
     QVERIFY(f.LogHas(QStringLiteral("] 250")));
     // The view still shows the root until it is refreshed.
     QCOMPARE(Names(*f.dlg), (QStringList{"pub", "top.txt"}));
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
 
     f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/pub"));
     QCOMPARE(Names(*f.dlg), (QStringList{"..", "inside.txt"}));
 }
 

@@ -129,7 +129,7 @@ void TestFolderView::navigateFromRoot()
 
     f.ScriptShow("/pub/", Dir("data") + File("x.txt"));
     DoubleClick(*f.dlg, "pub");
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/pub"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/pub"));
     QCOMPARE(Names(*f.dlg), (QStringList{"..", "data", "x.txt"}));
     QCOMPARE(Selected(*f.dlg), QStringLiteral(".."));
     QCOMPARE(Cell(*f.dlg, "..", CFolderModel::kSizeColumn), QStringLiteral("[回上層]"));
@@ -138,7 +138,7 @@ void TestFolderView::navigateFromRoot()
     f.ScriptShow("/", Dir("pub") + File("a.txt"));
     DoubleClick(*f.dlg, "..");
     QVERIFY(ScriptDone(f));
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
     QCOMPARE(Names(*f.dlg), (QStringList{"pub", "a.txt"}));
     QCOMPARE(Selected(*f.dlg), QStringLiteral("pub"));
 
@@ -180,7 +180,7 @@ void TestFolderView::parentMarksChild()
     DoubleClick(*f.dlg, "..");
     QVERIFY(ScriptDone(f));
     QCOMPARE(Cwds(f).last(), "CWD " + parentCwd);
-    QCOMPARE(f.dlg->m_strRemoteDir, parent);
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), parent);
     QCOMPARE(Selected(*f.dlg), marked);
     QCOMPARE(f.dlg->FolderList()->selectionModel()->selectedRows().size(), 1);
 }
@@ -208,7 +208,7 @@ void TestFolderView::pathNormalised()
 
     ConsoleFixture f;
     QVERIFY(ConnectAt(f, pwd, Dir("sub")));
-    QCOMPARE(f.dlg->m_strRemoteDir, remoteDir);
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), remoteDir);
     QCOMPARE(Names(*f.dlg).contains(".."), remoteDir != "/");
 
     f.ScriptShow(childCwd, File("f.txt"));
@@ -265,7 +265,7 @@ void TestFolderView::backslashInNameKept()
     QVERIFY(ConnectAt(f, "/", Dir(name) + Dir("x")));
     f.ScriptShow("/" + name + "/", File("f.txt"));
     DoubleClick(*f.dlg, shown);
-    QCOMPARE(f.dlg->m_strRemoteDir, "/" + name);
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), "/" + name);
     f.ScriptShow("/", Dir(name) + Dir("x"));
     DoubleClick(*f.dlg, "..");
     QVERIFY(ScriptDone(f));
@@ -305,7 +305,7 @@ void TestFolderView::failedChangeLeavesView()
     QCOMPARE(f.Texts().last(), QStringLiteral("550 No such folder"));
     QCOMPARE(Names(*f.dlg), before);
     QCOMPARE(Selected(*f.dlg), QStringLiteral("pub"));
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 }
 
 void TestFolderView::emptyFolder_data()
@@ -534,7 +534,7 @@ void TestFolderView::keys()
     Select(*f.dlg, "pub");
     Key(*f.dlg, Qt::Key_Return);
     QVERIFY(ScriptDone(f));
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin/pub"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin/pub"));
     QCOMPARE(Cwds(f).size(), 2);
 
     // Delete on "..": nothing asked, nothing sent.
@@ -560,7 +560,7 @@ void TestFolderView::keys()
     f.server.expect("QUIT").reply("221 Bye");
     f.dlg->Control<QPushButton>(IDC_DISCONNECT)->click();
     QVERIFY(ScriptDone(f));
-    QCOMPARE(f.dlg->FolderModel()->rowCount(), 0);
+    QCOMPARE(f.dlg->Browser()->Model()->rowCount(), 0);
     auto none = AnswerBox(QMessageBox::No);
     Key(*f.dlg, Qt::Key_Delete);
     Key(*f.dlg, Qt::Key_Return);
@@ -585,7 +585,7 @@ void TestFolderView::notConnected()
     DoubleClick(*f.dlg, "pub");
     QCOMPARE(f.Texts().last(), QStringLiteral("Not connected"));
     QCOMPARE(Names(*f.dlg), rows);
-    QCOMPARE(f.dlg->m_strRemoteDir, QByteArray("/home/admin"));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 }
 
 QTEST_MAIN(TestFolderView)

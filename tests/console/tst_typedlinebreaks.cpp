@@ -10,9 +10,9 @@
 #include "ConsoleFixture.h"
 #include "ModalAnswer.h"
 #include "admin/AdminPasswordDlg.h"
-#include "admin/InputDialog.h"
 #include "admin/IpAddressEdit.h"
 #include "app/ConsoleApp.h"
+#include "controls/InputDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -373,15 +373,15 @@ void TestTypedLineBreaks::nothingReachesTheWire()
 
     QByteArray raw;
     if (c.bLogin) {
-        QVERIFY(!f.dlg->m_ftp.IsLoggedIn());
+        QVERIFY(!f.dlg->Ftp().IsLoggedIn());
         // A client that reached the server has been answered or has closed by now.
         if (f.server.connectionCount() > 0)
             QVERIFY(f.server.waitForScriptEnd(3000));
         raw = f.server.rawControlBytes();
     } else {
         // The session goes on, and once the NOOP is answered the server has read all before it.
-        QVERIFY(f.dlg->m_ftp.IsLoggedIn());
-        QCOMPARE(f.dlg->m_ftp.SendRaw("NOOP"), 250);
+        QVERIFY(f.dlg->Ftp().IsLoggedIn());
+        QCOMPARE(f.dlg->Ftp().SendRaw("NOOP"), 250);
         raw = f.server.rawControlBytes().mid(nLoginBytes);
         QVERIFY2(raw.endsWith("NOOP\r\n"), qPrintable(Visible(raw)));
         raw.chop(6);

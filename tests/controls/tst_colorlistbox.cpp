@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QStandardItemModel>
 #include <QTest>
 
 namespace {
@@ -10,12 +11,19 @@ namespace {
 int CountInRow(CColorListBox& list, int row, const QColor& color)
 {
     const QImage image = list.viewport()->grab().toImage();
-    const QRect rect = list.visualItemRect(list.item(row)).intersected(image.rect());
+    const QRect rect = list.visualRect(list.model()->index(row, 0)).intersected(image.rect());
     int count = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
             count += image.pixelColor(x, y).rgb() == color.rgb();
     return count;
+}
+
+void AddLine(QStandardItemModel& model, const QString& text, const QColor& color)
+{
+    auto* item = new QStandardItem(text);
+    item->setForeground(color);
+    model.appendRow(item);
 }
 
 } // namespace
@@ -25,19 +33,10 @@ class TestColorListBox : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void addReturnsIndexAndKeepsColour();
     void drawing_data();
     void drawing();
+    void newestLineShown();
 };
-
-void TestColorListBox::addReturnsIndexAndKeepsColour()
-{
-    CColorListBox list;
-    QCOMPARE(list.AddColorString("b", Qt::blue), 0);
-    QCOMPARE(list.AddColorString("a", Qt::red), 1);
-    QCOMPARE(list.item(0)->text(), QStringLiteral("b")); // appended, never sorted
-    QCOMPARE(list.ItemColor(1), QColor(Qt::red));
-}
 
 void TestColorListBox::drawing_data()
 {
@@ -53,20 +52,20 @@ void TestColorListBox::drawing()
     QFETCH(bool, enabled);
     QFETCH(bool, selected);
     CColorListBox list;
+    QStandardItemModel model;
+    list.setModel(&model);
     QFont font = list.font();
     font.setPixelSize(28);
     font.setBold(true);
     list.setFont(font);
     list.resize(300, 200);
     const QColor own(200, 30, 170);
-    list.AddColorString(QStringLiteral("IIIIIIII"), own);
-    list.AddColorString(QStringLiteral("other"), Qt::black);
+    AddLine(model, QStringLiteral("IIIIIIII"), own);
+    AddLine(model, QStringLiteral("other"), Qt::black);
     list.setEnabled(enabled);
     list.show();
-    if (selected)
-        list.setCurrentRow(0);
-    else
-        list.setCurrentRow(1);
+    QApplication::processEvents(); // the list has moved to the newest line
+    list.setCurrentIndex(model.index(selected ? 0 : 1, 0));
     QApplication::processEvents();
 
     const QPalette palette = list.palette();
@@ -88,6 +87,36 @@ void TestColorListBox::drawing()
         QCOMPARE(nOwn, 0);
         QVERIFY(CountInRow(list, 0, grey) > 20);
     }
+}
+
+// A line appended at the end becomes the current, selected line and is scrolled into sight
+// once the event loop turns, also when the reader had picked an older one and when the oldest
+// lines go.
+void TestColorListBox::newestLineShown()
+{
+    CColorListBox list;
+    QStandardItemModel model;
+    list.setModel(&model);
+    list.resize(300, 120);
+    list.show();
+    const auto shown = [&](int row) {
+        const QModelIndex index = model.index(row, 0);
+        return list.currentIndex() == index && list.selectionModel()->isSelected(index) &&
+               list.selectionModel()->selectedIndexes().size() == 1 &&
+               list.viewport()->rect().contains(list.visualRect(index));
+    };
+    for (int i = 0; i < 40; ++i) {
+        AddLine(model, QString::number(i), Qt::black);
+        QTRY_VERIFY2(shown(i), qPrintable(QString::number(i)));
+    }
+    list.setCurrentIndex(model.index(3, 0));
+    list.scrollToTop();
+    AddLine(model, QStringLiteral("40"), Qt::black);
+    QTRY_VERIFY(shown(40));
+    model.removeRows(0, 10);
+    AddLine(model, QStringLiteral("41"), Qt::black);
+    QCOMPARE(model.rowCount(), 32);
+    QTRY_VERIFY(shown(31));
 }
 
 QTEST_MAIN(TestColorListBox)

@@ -4,6 +4,7 @@
 //
 //     coppice_look_preview OUT_DIR
 #include "console/ConsoleTemplate.h"
+#include "console/LogModel.h"
 #include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
 #include "controls/DialogTemplate.h"
@@ -145,12 +146,12 @@ private:
 
     void FillLog()
     {
-        m_pLog->AddColorString(QStringLiteral("[10:32:01] USER admin"), QColor(0, 128, 0));
-        m_pLog->AddColorString(QStringLiteral("[10:32:01] 331 Password required"),
-                               QColor(0, 0, 255));
-        m_pLog->AddColorString(QStringLiteral("->  drwxr-xr-x 1 ftp ftp 0 May 2 10:32 pub"),
-                               QColor(32, 32, 32));
-        m_pLog->AddColorString(QStringLiteral("[10:32:04] Not connected"), QColor(255, 0, 0));
+        auto* log = new CLogModel(this);
+        m_pLog->setModel(log);
+        log->AddLine(LogKind::Command, QStringLiteral("USER admin"), QTime(10, 32, 1));
+        log->AddLine(LogKind::Reply, QStringLiteral("331 Password required"), QTime(10, 32, 1));
+        log->AddLine(LogKind::Listing, QStringLiteral("drwxr-xr-x 1 ftp ftp 0 May 2 10:32 pub"));
+        log->AddLine(LogKind::Error, QStringLiteral("Not connected"), QTime(10, 32, 4));
     }
 
     CDialogTemplate m_template;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
 #include "controls/SkinListCtrl.h"
 
@@ -13,7 +14,7 @@ namespace FolderHelpers {
 inline QStringList Names(const CConsoleDlg& dlg)
 {
     QStringList names;
-    const CFolderModel* model = dlg.FolderModel();
+    const CFolderModel* model = dlg.Browser()->Model();
     for (int row = 0; row < model->rowCount(); ++row)
         names << model->index(row, CFolderModel::kNameColumn).data().toString();
     return names;
@@ -22,7 +23,7 @@ inline QStringList Names(const CConsoleDlg& dlg)
 inline QString Cell(const CConsoleDlg& dlg, const QString& name, int column)
 {
     const int row = int(Names(dlg).indexOf(name));
-    return dlg.FolderModel()->index(row, column).data().toString();
+    return dlg.Browser()->Model()->index(row, column).data().toString();
 }
 
 inline QString Selected(const CConsoleDlg& dlg)

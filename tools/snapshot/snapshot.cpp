@@ -8,6 +8,7 @@
 #include "app/ConsoleApp.h"
 #include "console/AboutDlg.h"
 #include "console/ConsoleDlg.h"
+#include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
@@ -107,7 +108,7 @@ bool ConnectedShots(const QDir& out)
     Send(dialog, QStringLiteral("SITE LISTUSER"));
     Send(dialog, QStringLiteral("SITE WHO"));
     Send(dialog, QStringLiteral("SITE NOSUCH"));
-    dialog.ShowFolder("/empty");
+    dialog.Browser()->ShowFolder("/empty");
     Send(dialog, QStringLiteral("STAT"));
     bool ok = Save(dialog, out, QStringLiteral("console-connected"));
     dialog.resize(dialog.size() + QSize(240, 140));
@@ -115,8 +116,8 @@ bool ConnectedShots(const QDir& out)
 
     // A real folder: the root with folders, files and names in Chinese, a file selected.
     dialog.resize(dialog.minimumSize());
-    dialog.ShowFolder("/");
-    const CFolderModel* model = dialog.FolderModel();
+    dialog.Browser()->ShowFolder("/");
+    const CFolderModel* model = dialog.Browser()->Model();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->Item(row)->m_strName == "readme.txt")
             dialog.FolderList()->SelectRow(row);

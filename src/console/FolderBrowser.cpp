@@ -1,0 +1,170 @@
+#include "console/FolderBrowser.h"
+
+#include "admin/NewFolderDlg.h"
+#include "console/FolderItem.h"
+#include "console/FolderModel.h"
+#include "console/SessionCodec.h"
+#include "controls/SkinListCtrl.h"
+#include "ftp/FtpClient.h"
+#include "ftp/RemotePath.h"
+
+#include <QMessageBox>
+#include <QPersistentModelIndex>
+#include <QStyle>
+
+#include <vector>
+
+namespace {
+
+// "C:\pub" or "\pub": a path that a server gives in Windows form, whose backslashes are
+// separators. Anywhere else a backslash is part of a name (and the second byte of many Big5
+// characters), so it is kept.
+bool IsWindowsPath(const QByteArray& path)
+{
+    if (path.startsWith('\\'))
+        return true;
+    const bool bDrive =
+        path.size() >= 2 && path.at(1) == ':' &&
+        ((path.at(0) >= 'A' && path.at(0) <= 'Z') || (path.at(0) >= 'a' && path.at(0) <= 'z'));
+    return bDrive && !path.contains('/');
+}
+
+} // namespace
+
+CFolderBrowser::CFolderBrowser(CFtpClient& ftp, CSessionCodec& codec, CSkinListCtrl* pList,
+                               Encoder encode, QObject* parent)
+    : QObject(parent), m_ftp(ftp), m_codec(codec), m_pList(pList), m_pModel(new CFolderModel(this)),
+      m_encode(std::move(encode))
+{
+    m_pModel->SetImages(m_pList->style()->standardIcon(QStyle::SP_DirIcon),
+                        m_pList->style()->standardIcon(QStyle::SP_FileIcon));
+    m_pList->setIconSize(QSize(24, 24));
+    m_pList->setModel(m_pModel);
+    m_pList->SetSkin(true);
+    m_pList->AutoSizeColumns();
+
+    connect(m_pList, &QAbstractItemView::doubleClicked, this, &CFolderBrowser::OnDblclkFolderList);
+    connect(m_pList, &CSkinListCtrl::returnPressed, this, &CFolderBrowser::OnListReturn);
+}
+
+QByteArray CFolderBrowser::NormaliseRemoteDir(const QByteArray& path)
+{
+    QByteArray dir = path;
+    if (IsWindowsPath(dir))
+        dir.replace('\\', '/');
+    while (dir.contains("//"))
+        dir.replace("//", "/");
+    dir = RemotePath::WithoutTrailingSeparators(dir);
+    return dir.isEmpty() ? QByteArray("/") : dir;
+}
+
+bool CFolderBrowser::ShowFolder(const QByteArray& path)
+{
+    if (!m_ftp.ChangeDir(path))
+        return false;
+    m_baRemoteDir = NormaliseRemoteDir(path);
+    m_pModel->Clear();
+    const bool bListed = m_ftp.List();
+
+    std::vector<FolderItem> items;
+    if (m_baRemoteDir != "/")
+        items.push_back(FolderItem::NewFolder("..", QStringLiteral("..")));
+    if (bListed) {
+        FtpFileInfo info;
+        bool bMore = true;
+        while (bMore) {
+            bMore = m_ftp.NextEntry(info);
+            if (info.m_szFullName == "." || info.m_szFullName == "..")
+                continue;
+            items.push_back(FolderItem::FromEntry(info, m_codec.Decode(info.m_szFullName)));
+        }
+    }
+    m_pModel->AppendAll(std::move(items));
+
+    // Row 0 is selected before the sort and stays selected wherever it goes.
+    const int selected = m_pModel->Sort(0, 0);
+    m_pList->SelectRow(selected);
+    m_pList->AutoSizeColumns();
+    return true;
+}
+
+void CFolderBrowser::Clear()
+{
+    m_pModel->Clear();
+}
+
+const FolderItem* CFolderBrowser::SelectedItem() const
+{
+    return m_pModel->Item(m_pList->SelectedRow());
+}
+
+void CFolderBrowser::OnDblclkFolderList()
+{
+    const FolderItem* item = SelectedItem();
+    if (!item)
+        return;
+    if (!item->IsFolder()) {
+        Q_EMIT fileOpened(*item);
+        return;
+    }
+    if (!item->IsParent()) {
+        ShowFolder(RemotePath::Join(m_baRemoteDir, item->m_strName) + '/');
+        return;
+    }
+    const qsizetype slash = m_baRemoteDir.lastIndexOf('/');
+    const QByteArray parent = slash < 0 ? QByteArray() : m_baRemoteDir.left(slash);
+    const QByteArray child = slash < 0 ? QByteArray() : m_baRemoteDir.mid(slash + 1);
+    if (!ShowFolder(parent))
+        return;
+    // Mark the folder just left.
+    const int row = child.isEmpty() ? -1 : m_pModel->FindName(m_codec.Decode(child));
+    if (row >= 0)
+        m_pList->SelectRow(row);
+}
+
+void CFolderBrowser::OnRefresh()
+{
+    QByteArray dir;
+    if (!m_ftp.GetCurrentDir(dir))
+        dir.clear();
+    ShowFolder(dir);
+}
+
+void CFolderBrowser::OnNewFolder()
+{
+    CNewFolderDlg dlg({}, m_pList->window());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const std::optional<QByteArray> name = m_encode(dlg.FolderName());
+    if (!name || !m_ftp.MakeDir(*name))
+        return;
+    // Left at the end, unsorted, until the next listing.
+    m_pModel->Append(FolderItem::NewFolder(*name, dlg.FolderName()));
+}
+
+void CFolderBrowser::OnDeleteEntry()
+{
+    const int row = m_pList->SelectedRow();
+    const FolderItem* item = m_pModel->Item(row);
+    // The ".." row stands for the parent folder, which this view never deletes.
+    if (!item || item->IsParent())
+        return;
+    const FolderItem target = *item;
+    const QString text = tr("確定要刪除 %1?").arg(target.m_strDisplayName);
+    if (QMessageBox::question(m_pList->window(), tr("刪除確認"), text,
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+
+    // The rows may be refilled or emptied while the client waits; follow this one.
+    const QPersistentModelIndex index = m_pModel->index(row, 0);
+    const bool bDeleted = target.IsFolder() ? m_ftp.RemoveDir(target.m_strName, true)
+                                            : m_ftp.DeleteFile(target.m_strName);
+    if (bDeleted && index.isValid())
+        m_pModel->RemoveItem(index.row());
+}
+
+void CFolderBrowser::OnListReturn()
+{
+    if (m_pList->isEnabled())
+        OnDblclkFolderList();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QString>
+#include <QTime>
+
+#include <deque>
+
+// What a line of the message log reports; the kind gives the line its colour.
+enum class LogKind
+{
+    Command, // a command sent to the server, secrets masked
+    Reply,   // a reply line, or the server closing the connection
+    Listing, // a line of a folder listing
+    Error,   // the client's own failures and refusals
+};
+
+// The lines of the message log, oldest first, one row each. A listing line reads "->  text",
+// any other "[HH:mm:ss] text". Rows give their text (Qt::DisplayRole), their kind (KindRole)
+// and their kind's colour (Qt::ForegroundRole), which the view paints.
+//
+//     CLogModel log;
+//     log.AddLine(LogKind::Reply, QStringLiteral("220 Ready"));
+//     listView->setModel(&log);
+class CLogModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxLines = 500;             // one more may stand before the oldest goes
+    static constexpr qsizetype kMaxLineLength = 8192; // characters; longer lines are cut
+
+    enum Role
+    {
+        KindRole = Qt::UserRole + 1, // the LogKind, as an int
+    };
+
+    explicit CLogModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Appends the line, stamped with the time unless it is a listing line, and drops the
+    // oldest while more than kMaxLines stand. Returns the new row, or -1 when the line could
+    // not be added.
+    int AddLine(LogKind kind, const QString& text, QTime time = QTime::currentTime());
+
+    static QColor KindColor(LogKind kind);
+
+private:
+    struct Line
+    {
+        QString text;
+        LogKind kind;
+    };
+
+    int AddLineUnguarded(LogKind kind, const QString& text, QTime time);
+
+    std::deque<Line> m_lines;
+};
