@@ -50,7 +50,7 @@ void CConsoleDlg::OnDownload()
 void CConsoleDlg::DownloadEntry(const FolderItem& item)
 {
     // Copied: the view may change while the dialogs are open.
-    const QByteArray name = item.m_strName;
+    const QByteArray name = item.m_baName;
     const QString displayName = item.m_strDisplayName;
     CTransferCommands::Download(
         this,

@@ -108,7 +108,7 @@ void CFolderBrowser::OnDblclkFolderList()
         return;
     }
     if (!item->IsParent()) {
-        ShowFolder(RemotePath::Join(m_baRemoteDir, item->m_strName) + '/');
+        ShowFolder(RemotePath::Join(m_baRemoteDir, item->m_baName) + '/');
         return;
     }
     const qsizetype slash = m_baRemoteDir.lastIndexOf('/');
@@ -157,8 +157,8 @@ void CFolderBrowser::OnDeleteEntry()
 
     // The rows may be refilled or emptied while the client waits; follow this one.
     const QPersistentModelIndex index = m_pModel->index(row, 0);
-    const bool bDeleted = target.IsFolder() ? m_ftp.RemoveDir(target.m_strName, true)
-                                            : m_ftp.DeleteFile(target.m_strName);
+    const bool bDeleted = target.IsFolder() ? m_ftp.RemoveDir(target.m_baName, true)
+                                            : m_ftp.DeleteFile(target.m_baName);
     if (bDeleted && index.isValid())
         m_pModel->RemoveItem(index.row());
 }

@@ -7,11 +7,11 @@
 FolderItem FolderItem::FromEntry(const FtpFileInfo& info, const QString& displayName)
 {
     FolderItem item;
-    item.m_strName = info.m_szFullName;
+    item.m_baName = info.m_szFullName;
     item.m_strDisplayName = displayName;
-    item.m_dwSize = info.m_size;
+    item.m_nSize = info.m_size;
     item.m_ftTime = info.m_mtime;
-    item.m_bFolder = info.m_attribute & FtpFileInfo::kDirectory;
+    item.m_bFolder = (info.m_attribute & FtpFileInfo::kDirectory) != 0;
     item.m_nImage = item.m_bFolder ? kFolderImage : kFileImage;
     return item;
 }
@@ -19,10 +19,10 @@ FolderItem FolderItem::FromEntry(const FtpFileInfo& info, const QString& display
 FolderItem FolderItem::NewFolder(const QByteArray& name, const QString& displayName)
 {
     FolderItem item;
-    item.m_strName = name;
+    item.m_baName = name;
     item.m_strDisplayName = displayName;
     item.m_ftTime = QDateTime::currentSecsSinceEpoch();
-    item.m_bFolder = FtpFileInfo::kDirectory;
+    item.m_bFolder = true;
     item.m_nImage = kFolderImage;
     return item;
 }

@@ -12,15 +12,15 @@ struct FolderItem
     static constexpr int kFolderImage = 0;
     static constexpr int kFileImage = 1;
 
-    QByteArray m_strName;     // the listed bytes; sent back to the server unchanged
-    QString m_strDisplayName; // m_strName decoded, for the screen and for sorting
-    qint64 m_dwSize = 0;      // bytes; 64-bit, as files over 4 GiB are common
+    QByteArray m_baName;      // the listed bytes; sent back to the server unchanged
+    QString m_strDisplayName; // m_baName decoded, for the screen and for sorting
+    qint64 m_nSize = 0;       // bytes; 64-bit, as files over 4 GiB are common
     qint64 m_ftTime = 0;      // seconds since 1970 of the listed local date and time
-    int m_bFolder = 0;        // 0x10 for a folder, 0 for a file
+    bool m_bFolder = false;
     int m_nImage = kFileImage;
 
-    bool IsParent() const { return m_strName == ".."; }
-    bool IsFolder() const { return m_bFolder != 0; }
+    bool IsParent() const { return m_baName == ".."; }
+    bool IsFolder() const { return m_bFolder; }
 
     static FolderItem FromEntry(const FtpFileInfo& info, const QString& displayName);
     // A folder row with the current time: the ".." row, or a folder just made.

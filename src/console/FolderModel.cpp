@@ -201,7 +201,7 @@ QString CFolderModel::SizeText(const FolderItem& item)
 {
     if (item.IsFolder())
         return item.IsParent() ? tr("[回上層]") : tr("[資料夾]");
-    return QString::number(item.m_dwSize);
+    return QString::number(item.m_nSize);
 }
 
 QString CFolderModel::TimeText(qint64 secs) const

@@ -104,8 +104,8 @@ void TestFolderBrowser::openedFileIsHandedOn()
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
     }
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened[0].m_strName, QByteArray("\xe5\xa0\xb1\xe8\xa1\xa8.csv"));
-    QCOMPARE(opened[0].m_dwSize, 1536);
+    QCOMPARE(opened[0].m_baName, QByteArray("\xe5\xa0\xb1\xe8\xa1\xa8.csv"));
+    QCOMPARE(opened[0].m_nSize, 1536);
     QTest::qWait(100);
     QCOMPARE(server.transcript(), sent);
     QCOMPARE(browser.RemoteDir(), QByteArray("/pub"));

@@ -244,7 +244,7 @@ void TestFolderView::sortAgreesWithCompare()
                  qPrintable(model.Item(row - 1)->m_strDisplayName + " before " +
                             model.Item(row)->m_strDisplayName));
     }
-    QCOMPARE(model.Item(0)->m_strName, QByteArray(".."));
+    QCOMPARE(model.Item(0)->m_baName, QByteArray(".."));
 }
 
 // A backslash inside a name on a UNIX server, or as the second byte of a Big5 character (功

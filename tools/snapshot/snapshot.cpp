@@ -119,7 +119,7 @@ bool ConnectedShots(const QDir& out)
     dialog.Browser()->ShowFolder("/");
     const CFolderModel* model = dialog.Browser()->Model();
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->Item(row)->m_strName == "readme.txt")
+        if (model->Item(row)->m_baName == "readme.txt")
             dialog.FolderList()->SelectRow(row);
     }
     dialog.FolderList()->setFocus();
