@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     auto startServer = [&] {
         remoteUpload = QByteArray();
         server = std::make_unique<CDemoServer>();
-        WriteFile(QDir(server->RootDir()).filePath(QStringLiteral("soak.bin")), remoteContent);
+        writeFile(QDir(server->RootDir()).filePath(QStringLiteral("soak.bin")), remoteContent);
         QString error;
         if (!server->Start(password, &error)) {
             std::fprintf(stderr, "soak: the demo server did not start: %s\n", qPrintable(error));
@@ -154,9 +154,9 @@ int main(int argc, char** argv)
         });
         if (rng.bounded(4) == 0)
             killer.start(rng.bounded(0, int(qMax<qint64>(lastRoundMs, 50))));
-        WriteFile(target, kOldTarget);
+        writeFile(target, kOldTarget);
         const QByteArray uploadContent = Content(uploadSize, quint32(rounds) + 100);
-        WriteFile(upload, uploadContent);
+        writeFile(upload, uploadContent);
         // Half the cancels at any moment of the upload, half at a point of its data, 100%
         // included: then the server's answer or the rename is under way.
         user.CancelNextUpload(-1);
@@ -181,13 +181,13 @@ int main(int argc, char** argv)
         for (int id : {IDC_REFRESH, IDC_LIST_USERS, IDC_LIST_ONLINE, IDC_ADD_IP, IDC_LIST_IPS,
                        IDC_DELETE_IP, IDC_NEW_FOLDER})
             Click(dlg, id);
-        if (FolderHelpers::Names(dlg).contains(user.m_strFolderName)) {
-            FolderHelpers::Select(dlg, user.m_strFolderName);
+        if (FolderHelpers::names(dlg).contains(user.m_strFolderName)) {
+            FolderHelpers::select(dlg, user.m_strFolderName);
             Click(dlg, IDC_DELETE_ENTRY);
         }
         user.TakeMessages();
-        if (FolderHelpers::Names(dlg).contains(QStringLiteral("soak.bin"))) {
-            FolderHelpers::Select(dlg, QStringLiteral("soak.bin"));
+        if (FolderHelpers::names(dlg).contains(QStringLiteral("soak.bin"))) {
+            FolderHelpers::select(dlg, QStringLiteral("soak.bin"));
             Click(dlg, IDC_DOWNLOAD);
         }
         const bool downloaded = user.TakeMessages().contains(QStringLiteral("檔案下載完成"));
@@ -209,21 +209,21 @@ int main(int argc, char** argv)
         lastRoundMs = round.elapsed();
         downloads += downloaded;
         uploads += uploaded;
-        const QByteArray got = ReadFile(target);
+        const QByteArray got = readFile(target);
         if (got != (downloaded ? remoteContent : kOldTarget) &&
             !(got == remoteContent && !downloaded && !server))
             fail("the download target is neither the old file nor the whole new one");
-        if (ReadFile(upload) != uploadContent)
+        if (readFile(upload) != uploadContent)
             fail("the upload's source changed");
         if (QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size() != 2)
             fail("a temporary file was left behind");
-        if (uploaded && server && ReadFile(uploadedPath) != uploadContent)
+        if (uploaded && server && readFile(uploadedPath) != uploadContent)
             fail("an upload was reported as done but the server holds something else");
         // With the same server all round, the remote file is the old one or the whole new one,
         // and no temporary file is left.
         if (server && server.get() == roundServer) {
             const QByteArray now =
-                QFile::exists(uploadedPath) ? ReadFile(uploadedPath) : QByteArray();
+                QFile::exists(uploadedPath) ? readFile(uploadedPath) : QByteArray();
             if (now != uploadBefore && now != uploadContent)
                 fail("the uploaded file is neither the old one nor the whole new one");
             if (!TempFiles(server->RootDir()).isEmpty())

@@ -51,9 +51,9 @@ struct AdminSession
     {
         std::unique_ptr<ModalAnswer> answered;
         if (answer)
-            answered = AnswerModal<QDialog>(answer);
+            answered = answerModal<QDialog>(answer);
         handler(admin);
-        return !answer || answered->Answered();
+        return !answer || answered->answered();
     }
 
     // What reached the wire after the login, up to a closing NOOP that proves the rest.
@@ -106,20 +106,20 @@ void TestAdminCommands::flows_data()
     QTest::addColumn<QByteArrayList>("logged"); // as the client reports them; empty: = lines
 
     QTest::newRow("add, empty home")
-        << Handler(&CAdminCommands::OnAddUser) << FillAccount("bob", "pw1", "", {}) << kAddBobLines
+        << Handler(&CAdminCommands::OnAddUser) << fillAccount("bob", "pw1", "", {}) << kAddBobLines
         << (QByteArrayList{"SITE ADDUSER bob ***", "SITE SETATTR bob home"} + kAddBobLines.mid(2));
     QTest::newRow("edit, disabled") << Handler(&CAdminCommands::OnEditUser)
-                                    << FillAccount("bob", "", "", {IDC_ACCOUNT_DISABLED})
+                                    << fillAccount("bob", "", "", {IDC_ACCOUNT_DISABLED})
                                     << kEditDisabledLines << QByteArrayList{};
     QByteArrayList withPassword = kEditDisabledLines;
     withPassword[0] = "SITE SETATTR bob enable true";
     QTest::newRow("edit, password first")
-        << Handler(&CAdminCommands::OnEditUser) << FillAccount("bob", "s3cret", "", {})
+        << Handler(&CAdminCommands::OnEditUser) << fillAccount("bob", "s3cret", "", {})
         << (QByteArrayList{"SITE SETATTR bob password s3cret"} + withPassword)
         << (QByteArrayList{"SITE SETATTR bob password ******"} + withPassword);
     QTest::newRow("edit, home and permissions")
         << Handler(&CAdminCommands::OnEditUser)
-        << FillAccount("ann", "", "/pub", {IDC_ALLOW_UPLOAD, IDC_ALLOW_LIST})
+        << fillAccount("ann", "", "/pub", {IDC_ALLOW_UPLOAD, IDC_ALLOW_LIST})
         << QByteArrayList{"SITE SETATTR ann enable true",
                           "SITE SETATTR ann enable_pswd false",
                           "SITE SETATTR ann home /pub",
@@ -131,7 +131,7 @@ void TestAdminCommands::flows_data()
                           "SITE SETATTR ann allow_list false"}
         << QByteArrayList{};
     QTest::newRow("add anonymous")
-        << Handler(&CAdminCommands::OnAddUser) << FillAccount("", "", "", {IDC_ACCOUNT_ANONYMOUS})
+        << Handler(&CAdminCommands::OnAddUser) << fillAccount("", "", "", {IDC_ACCOUNT_ANONYMOUS})
         << QByteArrayList{"SITE ADDUSER anonymous ",
                           "SITE SETATTR anonymous home ",
                           "SITE SETATTR anonymous allow_download false",
@@ -161,10 +161,10 @@ void TestAdminCommands::flows_data()
                  {"kick", &CAdminCommands::OnKickUser, "SITE KICK "}};
     for (const auto& row : named) {
         QTest::addRow("%s carol", row.name)
-            << Handler(row.handler) << TypeName("carol")
+            << Handler(row.handler) << typeName("carol")
             << QByteArrayList{QByteArray(row.command) + "carol"} << QByteArrayList{};
         QTest::addRow("%s empty", row.name)
-            << Handler(row.handler) << TypeName("") << QByteArrayList{QByteArray(row.command)}
+            << Handler(row.handler) << typeName("") << QByteArrayList{QByteArray(row.command)}
             << QByteArrayList{QByteArray(row.command).trimmed()};
     }
     const struct
@@ -176,10 +176,10 @@ void TestAdminCommands::flows_data()
                      {"delip", &CAdminCommands::OnDeleteIp, "SITE DELIP "}};
     for (const auto& row : addresses) {
         QTest::addRow("%s typed", row.name)
-            << Handler(row.handler) << TypeAddress("192.168.1.20")
+            << Handler(row.handler) << typeAddress("192.168.1.20")
             << QByteArrayList{QByteArray(row.command) + "192.168.1.20"} << QByteArrayList{};
         QTest::addRow("%s untouched", row.name)
-            << Handler(row.handler) << Answer(ClickOk)
+            << Handler(row.handler) << Answer(clickOk)
             << QByteArrayList{QByteArray(row.command) + "0.0.0.0"} << QByteArrayList{};
     }
     QTest::newRow("listuser") << Handler(&CAdminCommands::OnListUsers) << Answer()
@@ -224,7 +224,7 @@ void TestAdminCommands::cancel()
     QFETCH(Handler, handler);
     AdminSession session;
     QVERIFY(session.Start({}));
-    QVERIFY(session.Run(handler, PressCancel()));
+    QVERIFY(session.Run(handler, pressCancel()));
     QCOMPARE(session.Sent(), QList<QByteArray>());
     QVERIFY(session.Commands().isEmpty());
 }
@@ -233,7 +233,7 @@ void TestAdminCommands::changePasswordMasked()
 {
     AdminSession session;
     QVERIFY(session.Start({"SITE PSWD Adm1n-pw N3w-Pass9"}));
-    QVERIFY(session.Run(&CAdminCommands::OnChangePassword, TypeNewPassword("N3w-Pass9")));
+    QVERIFY(session.Run(&CAdminCommands::OnChangePassword, typeNewPassword("N3w-Pass9")));
     QCOMPARE(session.Sent(), QList<QByteArray>{"SITE PSWD Adm1n-pw N3w-Pass9"});
     QCOMPARE(session.Commands(), QByteArrayList{"SITE PSWD ******** *********"});
     for (const QByteArray& event : session.s.sink.Events())
@@ -251,25 +251,25 @@ void TestAdminCommands::refusedCharacters_data()
 
     // A line break in an account name is white space, which the dialog refuses first.
     QTest::newRow("deluser CRLF") << Handler(&CAdminCommands::OnDeleteUser)
-                                  << TypeName("bob\r\nDELE x") << 0 << QByteArrayList{};
-    QTest::newRow("kick LF") << Handler(&CAdminCommands::OnKickUser) << TypeName("a\nSITE WHO") << 0
+                                  << typeName("bob\r\nDELE x") << 0 << QByteArrayList{};
+    QTest::newRow("kick LF") << Handler(&CAdminCommands::OnKickUser) << typeName("a\nSITE WHO") << 0
                              << QByteArrayList{};
     QTest::newRow("descuser NUL") << Handler(&CAdminCommands::OnUserProperties)
-                                  << TypeName(QStringLiteral("bob") + QChar(0) + "x") << 1
+                                  << typeName(QStringLiteral("bob") + QChar(0) + "x") << 1
                                   << QByteArrayList{};
     // One refused line stops the whole account change: nothing half done, and no attribute
     // lines for an add that never went out.
     QTest::newRow("add, CR in the name")
-        << Handler(&CAdminCommands::OnAddUser) << FillAccount("x\ry", "pw", "", {}) << 0
+        << Handler(&CAdminCommands::OnAddUser) << fillAccount("x\ry", "pw", "", {}) << 0
         << QByteArrayList{};
     QTest::newRow("add, LF in the password of an existing name")
-        << Handler(&CAdminCommands::OnAddUser) << FillAccount("bob", "pw\nQUIT", "/", {}) << 1
+        << Handler(&CAdminCommands::OnAddUser) << fillAccount("bob", "pw\nQUIT", "/", {}) << 1
         << QByteArrayList{};
     QTest::newRow("add, CRLF in the home folder")
-        << Handler(&CAdminCommands::OnAddUser) << FillAccount("bob", "pw", "/a\r\nDELE x", {}) << 1
+        << Handler(&CAdminCommands::OnAddUser) << fillAccount("bob", "pw", "/a\r\nDELE x", {}) << 1
         << QByteArrayList{};
     QTest::newRow("edit, LF in the password")
-        << Handler(&CAdminCommands::OnEditUser) << FillAccount("bob", "pw\nQUIT", "", {}) << 1
+        << Handler(&CAdminCommands::OnEditUser) << fillAccount("bob", "pw\nQUIT", "", {}) << 1
         << QByteArrayList{};
 }
 
@@ -309,7 +309,7 @@ void TestAdminCommands::refusedAddStops()
         session.s.server.expectAny().reply("200 ok");
     session.s.server.expect("NOOP").reply("200 ok");
     QVERIFY(session.s.Login());
-    QVERIFY(session.Run(&CAdminCommands::OnAddUser, FillAccount("bob", "pw", "/", {})));
+    QVERIFY(session.Run(&CAdminCommands::OnAddUser, fillAccount("bob", "pw", "/", {})));
     QCOMPARE(session.Sent().size(), lines);
     QCOMPARE(session.s.server.failures(), QStringList());
 }
@@ -326,9 +326,9 @@ void TestAdminCommands::encoderIsUsed()
     s.server.expect("SITE DELUSER caf\xc3\xa9").reply("200 ok");
     QVERIFY(s.Login());
     for (CAdminCommands* handlers : {&admin, &utf8}) {
-        auto answered = AnswerModal<QDialog>(TypeName(QStringLiteral("café")));
+        auto answered = answerModal<QDialog>(typeName(QStringLiteral("café")));
         handlers->OnDeleteUser();
-        QVERIFY(answered->Answered());
+        QVERIFY(answered->answered());
     }
     QCOMPARE(s.AfterLogin(),
              (QList<QByteArray>{"SITE DELUSER caf\xe9", "SITE DELUSER caf\xc3\xa9"}));

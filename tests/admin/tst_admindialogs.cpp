@@ -254,7 +254,7 @@ void TestAdminDialogs::passwordMismatch()
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool bDialogVisible = false;
-    auto answered = AnswerModal<QMessageBox>([&](QMessageBox& box) {
+    auto answered = answerModal<QMessageBox>([&](QMessageBox& box) {
         text = box.text();
         title = box.windowTitle();
         icon = box.icon();
@@ -262,7 +262,7 @@ void TestAdminDialogs::passwordMismatch()
         box.button(QMessageBox::Ok)->click();
     });
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
-    QVERIFY(answered->Answered());
+    QVERIFY(answered->answered());
     QCOMPARE(text, QStringLiteral("密碼不相符，請注意大小寫！"));
     QCOMPARE(title, QStringLiteral("密碼不相符"));
     QCOMPARE(icon, QMessageBox::Warning);
@@ -291,9 +291,9 @@ void TestAdminDialogs::passwordAccepted()
     ShowActive(dlg);
     QTest::keyClicks(dlg.Control(IDC_ADMIN_PASSWORD), password);
     QTest::keyClicks(dlg.Control(IDC_ADMIN_CONFIRM), password);
-    auto unexpected = AnswerModal<QMessageBox>([](QMessageBox& box) { box.close(); }, 500);
+    auto unexpected = answerModal<QMessageBox>([](QMessageBox& box) { box.close(); }, 500);
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
-    QVERIFY(!unexpected->Answered());
+    QVERIFY(!unexpected->answered());
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.NewPassword(), password);
@@ -518,12 +518,12 @@ void TestAdminDialogs::accountNameWithSpaceRefused()
     dlg.Control<QLineEdit>(editId)->insert(typed);
 
     QString text;
-    auto answered = AnswerModal<QMessageBox>([&](QMessageBox& box) {
+    auto answered = answerModal<QMessageBox>([&](QMessageBox& box) {
         text = box.text();
         box.button(QMessageBox::Ok)->click();
     });
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
-    QVERIFY(answered->Answered());
+    QVERIFY(answered->answered());
     QCOMPARE(text, QStringLiteral("帳號名稱不可包含空白字元。"));
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.result(), 0);
@@ -574,12 +574,12 @@ void TestAdminDialogs::snapshots()
         QTest::keyClicks(dlg.Control(IDC_ADMIN_PASSWORD), QStringLiteral("Secret"));
         QTest::keyClicks(dlg.Control(IDC_ADMIN_CONFIRM), QStringLiteral("secret"));
         Snapshot(dlg, QStringLiteral("admin-password"));
-        auto answered = AnswerModal<QMessageBox>([](QMessageBox& box) {
+        auto answered = answerModal<QMessageBox>([](QMessageBox& box) {
             Snapshot(box, QStringLiteral("admin-password-mismatch"));
             box.button(QMessageBox::Ok)->click();
         });
         dlg.Control<QPushButton>(IDOK)->click();
-        QVERIFY(answered->Answered());
+        QVERIFY(answered->answered());
     }
 }
 

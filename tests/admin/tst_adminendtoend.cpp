@@ -100,16 +100,16 @@ struct AdminConsole
     {
         std::unique_ptr<ModalAnswer> answered;
         if (answer)
-            answered = AnswerModal<QDialog>(answer);
-        nMark = Texts().size();
+            answered = answerModal<QDialog>(answer);
+        nMark = texts().size();
         (admin.get()->*handler)();
-        if (answered && !answered->Answered())
+        if (answered && !answered->answered())
             return {QStringLiteral("dialog never opened")};
-        return Texts().mid(nMark);
+        return texts().mid(nMark);
     }
 
     // Log lines without their time stamps.
-    QStringList Texts() const
+    QStringList texts() const
     {
         static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
         QStringList lines;
@@ -186,7 +186,7 @@ void TestAdminEndToEnd::everyButton()
     // Add an account that may download, create folders and list, but not upload.
     QStringList log = c.Press(
         &CAdminCommands::OnAddUser,
-        FillAccount("erin", userPassword, home, {IDC_ALLOW_DOWNLOAD, IDC_ALLOW_CREATE_DIR}));
+        fillAccount("erin", userPassword, home, {IDC_ALLOW_DOWNLOAD, IDC_ALLOW_CREATE_DIR}));
     QCOMPARE(Starting(log, "SITE ").size(), 9);
     QCOMPARE(Starting(log, "200 ").size(), 9);
     QVERIFY2(!Containing(log, {added}).isEmpty(), qPrintable(log.join('\n')));
@@ -220,7 +220,7 @@ void TestAdminEndToEnd::everyButton()
 
     // Disable the account: a new login is refused.
     log = c.Press(&CAdminCommands::OnEditUser,
-                  FillAccount("erin", "", "", {IDC_ACCOUNT_DISABLED, IDC_ALLOW_DOWNLOAD}));
+                  fillAccount("erin", "", "", {IDC_ACCOUNT_DISABLED, IDC_ALLOW_DOWNLOAD}));
     QCOMPARE(Starting(log, "SITE ").size(), 8);
     QCOMPARE(Starting(log, "SITE ").first(), QStringLiteral("SITE SETATTR erin enable false"));
     QCOMPARE(Starting(log, "200 ").size(), 8);
@@ -234,36 +234,36 @@ void TestAdminEndToEnd::everyButton()
     }
 
     // Its attributes say so.
-    log = c.Press(&CAdminCommands::OnUserProperties, TypeName("erin"));
+    log = c.Press(&CAdminCommands::OnUserProperties, typeName("erin"));
     const QString enableRow = Containing(log, {"enable ", "false"});
     QVERIFY2(!enableRow.isEmpty(), qPrintable(log.join('\n')));
     QCOMPARE(ColumnOf(enableRow, "false"), 20);
 
     // Kick the session that is still open.
-    log = c.Press(&CAdminCommands::OnKickUser, TypeName("erin"));
+    log = c.Press(&CAdminCommands::OnKickUser, typeName("erin"));
     QCOMPARE(Starting(log, "200 ").size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!second.IsLoggedIn(), 5000);
     QVERIFY(secondSink.Events().contains("R:Connection with server closed."));
 
     // Block an address: a connection from it is refused, and accepted again once unblocked.
-    log = c.Press(&CAdminCommands::OnAddIp, TypeAddress("127.0.0.2"));
+    log = c.Press(&CAdminCommands::OnAddIp, typeAddress("127.0.0.2"));
     QCOMPARE(Starting(log, "SITE ADDIP 127.0.0.2").size(), 1);
     QCOMPARE(Starting(log, "200 ").size(), 1);
     QVERIFY(FirstLineFrom("127.0.0.2", c.server.Host(), c.server.Port()).startsWith("421 "));
     log = c.Press(&CAdminCommands::OnListIps);
     QVERIFY2(!Containing(log, {"127.0.0.2"}).isEmpty(), qPrintable(log.join('\n')));
-    log = c.Press(&CAdminCommands::OnDeleteIp, TypeAddress("127.0.0.2"));
+    log = c.Press(&CAdminCommands::OnDeleteIp, typeAddress("127.0.0.2"));
     QCOMPARE(Starting(log, "200 ").size(), 1);
     QVERIFY(FirstLineFrom("127.0.0.2", c.server.Host(), c.server.Port()).startsWith("220"));
 
-    log = c.Press(&CAdminCommands::OnDeleteUser, TypeName("erin"));
+    log = c.Press(&CAdminCommands::OnDeleteUser, typeName("erin"));
     QCOMPARE(Starting(log, "SITE DELUSER erin").size(), 1);
     QCOMPARE(Starting(log, "200 ").size(), 1);
 
     // A new administrator password: masked in the log, never in the command line, and the
     // next login needs it.
     const QString newAdminPassword = NewPassword("New-");
-    log = c.Press(&CAdminCommands::OnChangePassword, TypeNewPassword(newAdminPassword));
+    log = c.Press(&CAdminCommands::OnChangePassword, typeNewPassword(newAdminPassword));
     QCOMPARE(Starting(log, "SITE PSWD "),
              QStringList{QStringLiteral("SITE PSWD ") + QString(c.strAdminPassword.size(), '*') +
                          ' ' + QString(newAdminPassword.size(), '*')});
@@ -276,7 +276,7 @@ void TestAdminEndToEnd::everyButton()
 
     // No secret ever shows, and every reply reads as text.
     c.SaveLog(QStringLiteral("admin-") + encoding);
-    for (const QString& line : c.Texts()) {
+    for (const QString& line : c.texts()) {
         QVERIFY2(!line.contains(c.strAdminPassword) && !line.contains(newAdminPassword) &&
                      !line.contains(userPassword),
                  qPrintable(line));

@@ -54,7 +54,7 @@ QStringList FilesHolding(const QString& root, const QStringList& secrets)
     QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QByteArray bytes = ReadFile(path);
+        const QByteArray bytes = readFile(path);
         for (const QString& secret : secrets) {
             for (const QByteArray& form : Forms(secret)) {
                 if (bytes.contains(form))
@@ -72,7 +72,7 @@ QStringList ProcessArgumentsHolding(const QStringList& secrets)
     for (const QString& pid : pids) {
         if (pid.toInt() <= 0)
             continue;
-        const QByteArray args = ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QByteArray args = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
         for (const QString& secret : secrets) {
             if (args.contains(secret.toUtf8()))
                 found << pid + QStringLiteral(": ") + QString::fromUtf8(args).replace('\0', ' ');
@@ -119,7 +119,7 @@ void TestSecretSweep::sweep()
     const QStringList secrets{login, account, renewed};
 
     CDemoServer server;
-    QVERIFY(WriteFile(QDir(server.RootDir()).filePath(QStringLiteral("report.txt")), "report\n"));
+    QVERIFY(writeFile(QDir(server.RootDir()).filePath(QStringLiteral("report.txt")), "report\n"));
     QString error;
     QVERIFY2(server.Start(login, &error), qPrintable(error));
     QTemporaryDir local;
@@ -142,10 +142,10 @@ void TestSecretSweep::sweep()
 
     // The account editor: a new account with its own password.
     {
-        auto answer = AnswerModal<QDialog>(
-            FillAccount(QStringLiteral("sweeper"), account, QStringLiteral("/"), {IDC_ALLOW_LIST}));
+        auto answer = answerModal<QDialog>(
+            fillAccount(QStringLiteral("sweeper"), account, QStringLiteral("/"), {IDC_ALLOW_LIST}));
         dlg->Control<QPushButton>(IDC_ADD_USER)->click();
-        QVERIFY(answer->Answered());
+        QVERIFY(answer->answered());
     }
 
     // A download and an upload, which log in again with the window's password.
@@ -154,21 +154,21 @@ void TestSecretSweep::sweep()
         // Every process as it stands at the end of a transfer, the window still busy.
         TransferAnswers answers(path, [&] { argumentsMidway << ProcessArgumentsHolding(secrets); });
         dlg->Control<QPushButton>(button)->click();
-        return answers.FileAnswered() ? answers.Texts().value(0) : QStringLiteral("no file dialog");
+        return answers.fileAnswered() ? answers.texts().value(0) : QStringLiteral("no file dialog");
     };
-    FolderHelpers::Select(*dlg, QStringLiteral("report.txt"));
+    FolderHelpers::select(*dlg, QStringLiteral("report.txt"));
     const QString saved = local.filePath(QStringLiteral("report.txt"));
     QCOMPARE(transfer(IDC_DOWNLOAD, saved), QStringLiteral("檔案下載完成"));
-    QCOMPARE(ReadFile(saved), QByteArray("report\n"));
-    QVERIFY(WriteFile(local.filePath(QStringLiteral("back.txt")), "back\n"));
+    QCOMPARE(readFile(saved), QByteArray("report\n"));
+    QVERIFY(writeFile(local.filePath(QStringLiteral("back.txt")), "back\n"));
     QCOMPARE(transfer(IDC_UPLOAD, local.filePath(QStringLiteral("back.txt"))),
              QStringLiteral("檔案上傳完成！"));
 
     // A new administrator password.
     {
-        auto answer = AnswerModal<QDialog>(TypeNewPassword(renewed));
+        auto answer = answerModal<QDialog>(typeNewPassword(renewed));
         dlg->Control<QPushButton>(IDC_CHANGE_PASSWORD)->click();
-        QVERIFY(answer->Answered());
+        QVERIFY(answer->answered());
     }
     QVERIFY(dlg->Control<QLineEdit>(IDC_COMMAND)->text().isEmpty());
 

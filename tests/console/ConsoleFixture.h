@@ -111,7 +111,7 @@ struct ConsoleFixture
     QString LastLine() const { return LogCount() ? LogLine(LogCount() - 1) : QString(); }
 
     // Log lines without their time stamps.
-    QStringList Texts() const
+    QStringList texts() const
     {
         static const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
         QStringList lines;
@@ -121,7 +121,7 @@ struct ConsoleFixture
     }
     QColor ColorOf(const QString& text) const
     {
-        const int index = int(Texts().indexOf(text));
+        const int index = int(texts().indexOf(text));
         return index < 0 ? QColor() : LogColor(index);
     }
 

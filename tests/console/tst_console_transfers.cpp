@@ -52,8 +52,8 @@ void TestConsoleTransfers::init()
 {
     m_pServer = std::make_unique<CDemoServer>();
     const QDir root(m_pServer->RootDir());
-    QVERIFY(WriteFile(root.filePath(QStringLiteral("遠端 檔.bin")), QByteArray(70000, 'r')));
-    QVERIFY(WriteFile(root.filePath(QStringLiteral("pub/inner.txt")), "inner\n"));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("遠端 檔.bin")), QByteArray(70000, 'r')));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("pub/inner.txt")), "inner\n"));
     QString error;
     QVERIFY2(m_pServer->Start(kPassword, &error), qPrintable(error));
     m_pLocal = std::make_unique<QTemporaryDir>();
@@ -80,46 +80,46 @@ void TestConsoleTransfers::cleanup()
 void TestConsoleTransfers::downloadButton()
 {
     const QString local = m_pLocal->filePath(QStringLiteral("saved.bin"));
-    Select(*m_pDlg, QStringLiteral("遠端 檔.bin"));
+    select(*m_pDlg, QStringLiteral("遠端 檔.bin"));
     TransferAnswers answers(local);
     m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
-    QVERIFY(answers.FileAnswered());
-    QCOMPARE(answers.Texts(), QStringList{QStringLiteral("檔案下載完成")});
-    QCOMPARE(ReadFile(local), QByteArray(70000, 'r'));
+    QVERIFY(answers.fileAnswered());
+    QCOMPARE(answers.texts(), QStringList{QStringLiteral("檔案下載完成")});
+    QCOMPARE(readFile(local), QByteArray(70000, 'r'));
 }
 
 void TestConsoleTransfers::doubleClickDownloads()
 {
     const QString local = m_pLocal->filePath(QStringLiteral("clicked.bin"));
     TransferAnswers answers(local);
-    DoubleClick(*m_pDlg, QStringLiteral("遠端 檔.bin"));
-    QCOMPARE(answers.Texts(), QStringList{QStringLiteral("檔案下載完成")});
-    QCOMPARE(ReadFile(local).size(), 70000);
+    doubleClick(*m_pDlg, QStringLiteral("遠端 檔.bin"));
+    QCOMPARE(answers.texts(), QStringList{QStringLiteral("檔案下載完成")});
+    QCOMPARE(readFile(local).size(), 70000);
 }
 
 void TestConsoleTransfers::downloadOnFolderNavigates()
 {
-    Select(*m_pDlg, QStringLiteral("pub"));
-    auto noDialog = AnswerModal<QFileDialog>([](QFileDialog& d) { d.reject(); }, 300);
+    select(*m_pDlg, QStringLiteral("pub"));
+    auto noDialog = answerModal<QFileDialog>([](QFileDialog& d) { d.reject(); }, 300);
     m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
     QCOMPARE(m_pDlg->Browser()->RemoteDir(), QByteArray("/pub"));
-    QVERIFY(Names(*m_pDlg).contains(QStringLiteral("inner.txt")));
+    QVERIFY(names(*m_pDlg).contains(QStringLiteral("inner.txt")));
     QTest::qWait(350);
-    QVERIFY(!noDialog->Answered());
+    QVERIFY(!noDialog->answered());
 }
 
 void TestConsoleTransfers::uploadShowsTheFolderAgain()
 {
-    DoubleClick(*m_pDlg, QStringLiteral("pub"));
+    doubleClick(*m_pDlg, QStringLiteral("pub"));
     QCOMPARE(m_pDlg->Browser()->RemoteDir(), QByteArray("/pub"));
     const QString local = m_pLocal->filePath(QStringLiteral("上傳.txt"));
-    QVERIFY(WriteFile(local, "uploaded\n"));
+    QVERIFY(writeFile(local, "uploaded\n"));
     TransferAnswers answers(local);
     m_pDlg->Control<QPushButton>(IDC_UPLOAD)->click();
-    QCOMPARE(answers.Texts(), QStringList{QStringLiteral("檔案上傳完成！")});
-    QCOMPARE(ReadFile(QDir(m_pServer->RootDir()).filePath(QStringLiteral("pub/上傳.txt"))),
+    QCOMPARE(answers.texts(), QStringList{QStringLiteral("檔案上傳完成！")});
+    QCOMPARE(readFile(QDir(m_pServer->RootDir()).filePath(QStringLiteral("pub/上傳.txt"))),
              QByteArray("uploaded\n"));
-    QVERIFY(Names(*m_pDlg).contains(QStringLiteral("上傳.txt")));
+    QVERIFY(names(*m_pDlg).contains(QStringLiteral("上傳.txt")));
 }
 
 QTEST_MAIN(TestConsoleTransfers)

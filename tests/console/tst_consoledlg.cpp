@@ -133,7 +133,7 @@ void TestConsoleDlg::connectFlow()
     QCOMPARE(f.ColorOf("->  drwxr-xr-x 2 root root 4096 Dec 12 23:27 pub"), kNearBlack);
     QCOMPARE(f.ColorOf("->  -rw-r--r-- 1 root root 1536 Dec 12 23:27 a.txt"), kNearBlack);
     QCOMPARE(f.ColorOf("226 done"), kBlue);
-    for (const QString& line : f.Texts())
+    for (const QString& line : f.texts())
         QVERIFY2(!line.contains("secret"), qPrintable(line));
 }
 
@@ -161,7 +161,7 @@ void TestConsoleDlg::failedConnect()
         f.dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
         f.dlg->Control<QPushButton>(IDC_CONNECT)->click();
 
-        QCOMPARE(f.Texts().last(), QStringLiteral("Cannot connect"));
+        QCOMPARE(f.texts().last(), QStringLiteral("Cannot connect"));
         QCOMPARE(f.LogColor(f.LogCount() - 1), kRed);
         QCOMPARE(f.Enabled(), ConsoleFixture::StartState());
     }
@@ -283,7 +283,7 @@ void TestConsoleDlg::maskedCommands()
     QCOMPARE(f.server.transcript().last(), typed.toUtf8());
     QFETCH(QString, logged);
     QCOMPARE(f.ColorOf(logged), kGreen);
-    QVERIFY(!f.Texts().contains(typed));
+    QVERIFY(!f.texts().contains(typed));
 }
 
 void TestConsoleDlg::replyColumns_data()
@@ -321,12 +321,12 @@ void TestConsoleDlg::serverDropsConnection()
     f.ScriptConnect();
     f.server.delay(300).closeControl();
     QVERIFY(f.Connect());
-    QTRY_VERIFY_WITH_TIMEOUT(f.Texts().contains("Connection with server closed."), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.texts().contains("Connection with server closed."), 3000);
     QCOMPARE(f.ColorOf("Connection with server closed."), kBlue);
     QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
 
     f.Enter(QStringLiteral("SITE WHO"));
-    QCOMPARE(f.Texts().last(), QStringLiteral("Not connected"));
+    QCOMPARE(f.texts().last(), QStringLiteral("Not connected"));
     QCOMPARE(f.LogColor(f.LogCount() - 1), kRed);
     QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
 }
@@ -367,8 +367,8 @@ void TestConsoleDlg::logKeepsAtMost501Lines()
     for (int i = 0; i < 600; ++i)
         f.dlg->LogModel()->AddLine(LogKind::Error, QString::number(i));
     QCOMPARE(f.LogCount(), 501);
-    QCOMPARE(f.Texts().first(), QStringLiteral("99"));
-    QCOMPARE(f.Texts().last(), QStringLiteral("599"));
+    QCOMPARE(f.texts().first(), QStringLiteral("99"));
+    QCOMPARE(f.texts().last(), QStringLiteral("599"));
     QTRY_COMPARE(f.LogCurrentRow(), 500);
 }
 
@@ -592,22 +592,22 @@ void TestConsoleDlg::adminButtons()
 
     std::unique_ptr<ModalAnswer> reply;
     if (dialog == "account" || dialog == "cancel") {
-        reply = AnswerModal<CAccountNameDlg>([&](CAccountNameDlg& dlg) {
+        reply = answerModal<CAccountNameDlg>([&](CAccountNameDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"))->setText(typed);
             dlg.findChild<QPushButton*>(dialog == "cancel" ? QStringLiteral("cancelButton")
                                                            : QStringLiteral("okButton"))
                 ->click();
         });
     } else if (dialog == "password") {
-        reply = AnswerModal<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
+        reply = answerModal<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
             dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(typed);
             dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
     }
-    const QStringList before = f.Texts();
+    const QStringList before = f.texts();
     f.dlg->Control<QPushButton>(button)->click();
-    QVERIFY(!reply || reply->Answered());
+    QVERIFY(!reply || reply->answered());
     QVERIFY(f.server.waitForScriptEnd());
     QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
 
@@ -615,7 +615,7 @@ void TestConsoleDlg::adminButtons()
     if (big5Session)
         sent.removeFirst();
     QCOMPARE(sent, wire);
-    const QStringList added = f.Texts().mid(before.size());
+    const QStringList added = f.texts().mid(before.size());
     if (logged.isNull()) {
         QVERIFY(added.isEmpty());
     } else {
@@ -626,7 +626,7 @@ void TestConsoleDlg::adminButtons()
     // The edited box is read, not written back: the window still shows what was typed.
     if (!passwordBox.isNull())
         QCOMPARE(f.dlg->Control<QLineEdit>(IDC_PASSWORD)->text(), passwordBox);
-    for (const QString& line : f.Texts())
+    for (const QString& line : f.texts())
         QVERIFY2(!line.contains("N3w-Pass9") && !line.contains("Box-pw-7"), qPrintable(line));
 }
 
@@ -658,13 +658,13 @@ void TestConsoleDlg::textTheSessionCannotHold()
     QTemporaryDir local;
     std::unique_ptr<TransferAnswers> files;
     if (button == IDC_CHANGE_PASSWORD) {
-        reply = AnswerModal<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
+        reply = answerModal<CAdminPasswordDlg>([&](CAdminPasswordDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
             dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(typed);
             dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
     } else if (button == IDC_ADD_USER) {
-        reply = AnswerModal<CUserAccountDlg>([&](CUserAccountDlg& dlg) {
+        reply = answerModal<CUserAccountDlg>([&](CUserAccountDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"))
                 ->setText(QStringLiteral("bob"));
             dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(typed);
@@ -679,7 +679,7 @@ void TestConsoleDlg::textTheSessionCannotHold()
         file.close();
         files = std::make_unique<TransferAnswers>(path);
     } else if (button == IDC_NEW_FOLDER) {
-        reply = AnswerModal<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
+        reply = answerModal<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
             dlg.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(typed);
             dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
@@ -688,11 +688,11 @@ void TestConsoleDlg::textTheSessionCannotHold()
         f.dlg->Control<QPushButton>(button)->click();
     else
         f.Enter(QStringLiteral("SITE MKD ") + typed);
-    QVERIFY(!reply || reply->Answered());
-    QVERIFY(!files || files->FileAnswered());
+    QVERIFY(!reply || reply->answered());
+    QVERIFY(!files || files->fileAnswered());
     QTest::qWait(100);
     QCOMPARE(f.server.transcript().size(), nSent);
-    QCOMPARE(f.Texts().last(),
+    QCOMPARE(f.texts().last(),
              QStringLiteral("輸入的文字含有伺服器編碼（Big5）無法表示的字元，指令未送出。"));
     QCOMPARE(f.LogColor(f.LogCount() - 1), kRed);
     if (!button) // left to be mended

@@ -29,9 +29,9 @@ using namespace FolderHelpers;
 namespace {
 
 // A file with something in it.
-bool WriteFile(const QString& path)
+bool writeFile(const QString& path)
 {
-    return TestFiles::WriteFile(path, "data\n");
+    return TestFiles::writeFile(path, "data\n");
 }
 
 const QString kPassword = QStringLiteral("Folder-demo-9");
@@ -68,9 +68,9 @@ struct DemoFixture
     // Selects the row, presses delete and answers the box; returns how many boxes showed.
     int Delete(const QString& name, QMessageBox::StandardButton answer)
     {
-        Select(*dlg, name);
+        select(*dlg, name);
         int boxes = 0;
-        auto reply = AnswerModal<QMessageBox>([&](QMessageBox& box) {
+        auto reply = answerModal<QMessageBox>([&](QMessageBox& box) {
             ++boxes;
             box.button(answer)->click();
         });
@@ -80,7 +80,7 @@ struct DemoFixture
 
     void NewFolder(const QString& name)
     {
-        auto reply = AnswerModal<CNewFolderDlg>([&](CNewFolderDlg& box) {
+        auto reply = answerModal<CNewFolderDlg>([&](CNewFolderDlg& box) {
             box.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(name);
             box.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
@@ -157,26 +157,26 @@ void TestFolderDemo::order()
 {
     DemoFixture f;
     QVERIFY(f.root.mkpath("zeta") && f.root.mkpath("Delta"));
-    QVERIFY(WriteFile(f.root.filePath("beta")) && WriteFile(f.root.filePath("Alpha")));
+    QVERIFY(writeFile(f.root.filePath("beta")) && writeFile(f.root.filePath("Alpha")));
     QVERIFY(f.Connect());
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
-    QCOMPARE(Names(*f.dlg), (QStringList{"Delta", "zeta", "Alpha", "beta"}));
-    QCOMPARE(Cell(*f.dlg, "beta", CFolderModel::kSizeColumn), QStringLiteral("5"));
+    QCOMPARE(names(*f.dlg), (QStringList{"Delta", "zeta", "Alpha", "beta"}));
+    QCOMPARE(cell(*f.dlg, "beta", CFolderModel::kSizeColumn), QStringLiteral("5"));
 }
 
 void TestFolderDemo::newFolderLastUntilRefresh()
 {
     DemoFixture f;
     QVERIFY(f.root.mkpath("pub"));
-    QVERIFY(WriteFile(f.root.filePath("readme.txt")));
+    QVERIFY(writeFile(f.root.filePath("readme.txt")));
     QVERIFY(f.Connect());
 
     f.NewFolder(QStringLiteral("aaa"));
     QVERIFY(QFileInfo(f.root.filePath("aaa")).isDir());
-    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "readme.txt", "aaa"}));
+    QCOMPARE(names(*f.dlg), (QStringList{"pub", "readme.txt", "aaa"}));
 
     f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
-    QCOMPARE(Names(*f.dlg), (QStringList{"aaa", "pub", "readme.txt"}));
+    QCOMPARE(names(*f.dlg), (QStringList{"aaa", "pub", "readme.txt"}));
 }
 
 void TestFolderDemo::deleteTree_data()
@@ -192,11 +192,11 @@ void TestFolderDemo::deleteTree()
     QFETCH(int, answer);
     QFETCH(bool, gone);
     DemoFixture f;
-    QVERIFY(WriteFile(f.root.filePath("tree/a.txt")));
-    QVERIFY(WriteFile(f.root.filePath("tree/sub/deep/b.txt")));
-    QVERIFY(WriteFile(f.root.filePath("tree/sub/c.txt")));
+    QVERIFY(writeFile(f.root.filePath("tree/a.txt")));
+    QVERIFY(writeFile(f.root.filePath("tree/sub/deep/b.txt")));
+    QVERIFY(writeFile(f.root.filePath("tree/sub/c.txt")));
     QVERIFY(f.root.mkpath("tree/empty"));
-    QVERIFY(WriteFile(f.root.filePath("other.txt")));
+    QVERIFY(writeFile(f.root.filePath("other.txt")));
     QVERIFY(f.Connect());
 
     QCOMPARE(f.Delete("tree", QMessageBox::StandardButton(answer)), 1);
@@ -204,15 +204,15 @@ void TestFolderDemo::deleteTree()
     if (!gone)
         QVERIFY(QFileInfo::exists(f.root.filePath("tree/sub/deep/b.txt")));
     const QStringList rows = gone ? QStringList{"other.txt"} : QStringList{"tree", "other.txt"};
-    QCOMPARE(Names(*f.dlg), rows);
+    QCOMPARE(names(*f.dlg), rows);
     QVERIFY(QFileInfo::exists(f.root.filePath("other.txt")));
 }
 
 void TestFolderDemo::undeletableFileStopsRemoval()
 {
     DemoFixture f;
-    QVERIFY(WriteFile(f.root.filePath("tree/keep/locked.txt")));
-    QVERIFY(WriteFile(f.root.filePath("tree/keep/other.txt")));
+    QVERIFY(writeFile(f.root.filePath("tree/keep/locked.txt")));
+    QVERIFY(writeFile(f.root.filePath("tree/keep/other.txt")));
     Undeletable locked(f.root.filePath("tree/keep/locked.txt"));
     if (!locked.Ready())
         QSKIP("cannot make a file undeletable here");
@@ -220,13 +220,13 @@ void TestFolderDemo::undeletableFileStopsRemoval()
 
     QCOMPARE(f.Delete("tree", QMessageBox::Yes), 1);
     QVERIFY(QFileInfo::exists(f.root.filePath("tree/keep/locked.txt")));
-    QCOMPARE(Names(*f.dlg), QStringList{"tree"});
+    QCOMPARE(names(*f.dlg), QStringList{"tree"});
 
     // The server is back in the folder on show: a new folder lands beside the tree.
     f.NewFolder(QStringLiteral("after"));
     QVERIFY(QFileInfo(f.root.filePath("after")).isDir());
     QVERIFY(!QFileInfo::exists(f.root.filePath("tree/keep/after")));
-    QCOMPARE(Names(*f.dlg), (QStringList{"tree", "after"}));
+    QCOMPARE(names(*f.dlg), (QStringList{"tree", "after"}));
 }
 
 void TestFolderDemo::nonAsciiNames_data()
@@ -242,52 +242,52 @@ void TestFolderDemo::nonAsciiNames()
     DemoFixture f;
     const QString folder = QStringLiteral("上傳區");
     const QString file = QStringLiteral("報表.csv");
-    QVERIFY(WriteFile(f.root.filePath(folder + "/內容.txt")));
-    QVERIFY(WriteFile(f.root.filePath(file)));
-    QVERIFY(WriteFile(f.root.filePath("plain.txt")));
+    QVERIFY(writeFile(f.root.filePath(folder + "/內容.txt")));
+    QVERIFY(writeFile(f.root.filePath(file)));
+    QVERIFY(writeFile(f.root.filePath("plain.txt")));
     QVERIFY(f.Connect(encoding));
-    QCOMPARE(Names(*f.dlg), (QStringList{folder, "plain.txt", file}));
+    QCOMPARE(names(*f.dlg), (QStringList{folder, "plain.txt", file}));
 
     // In and out again: the folder just left is marked.
-    DoubleClick(*f.dlg, folder);
+    doubleClick(*f.dlg, folder);
     QCOMPARE(f.dlg->Browser()->RemoteDir(), "/" + f.dlg->Codec().Encode(folder).value());
-    QCOMPARE(Names(*f.dlg), (QStringList{"..", QStringLiteral("內容.txt")}));
-    DoubleClick(*f.dlg, "..");
+    QCOMPARE(names(*f.dlg), (QStringList{"..", QStringLiteral("內容.txt")}));
+    doubleClick(*f.dlg, "..");
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
-    QCOMPARE(Selected(*f.dlg), folder);
+    QCOMPARE(selected(*f.dlg), folder);
 
     QCOMPARE(f.Delete(file, QMessageBox::Yes), 1);
     QVERIFY(!QFileInfo::exists(f.root.filePath(file)));
     QCOMPARE(f.Delete(folder, QMessageBox::Yes), 1);
     QVERIFY(!QFileInfo::exists(f.root.filePath(folder)));
-    QCOMPARE(Names(*f.dlg), QStringList{"plain.txt"});
+    QCOMPARE(names(*f.dlg), QStringList{"plain.txt"});
     QVERIFY(QFileInfo::exists(f.root.filePath("plain.txt")));
 
     // A new folder typed in Chinese reaches the disk under its own name.
     f.NewFolder(QStringLiteral("新資料夾"));
     QVERIFY(QFileInfo(f.root.filePath(QStringLiteral("新資料夾"))).isDir());
-    QCOMPARE(Names(*f.dlg).last(), QStringLiteral("新資料夾"));
+    QCOMPARE(names(*f.dlg).last(), QStringLiteral("新資料夾"));
 }
 
 void TestFolderDemo::refreshAfterTypedCwd()
 {
     DemoFixture f;
-    QVERIFY(WriteFile(f.root.filePath("pub/inside.txt")));
-    QVERIFY(WriteFile(f.root.filePath("top.txt")));
+    QVERIFY(writeFile(f.root.filePath("pub/inside.txt")));
+    QVERIFY(writeFile(f.root.filePath("top.txt")));
     QVERIFY(f.Connect());
-    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "top.txt"}));
+    QCOMPARE(names(*f.dlg), (QStringList{"pub", "top.txt"}));
 
     auto* edit = f.dlg->Control<QLineEdit>(IDC_COMMAND);
     edit->setText(QStringLiteral("CWD pub"));
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(f.LogHas(QStringLiteral("] 250")));
     // The view still shows the root until it is refreshed.
-    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "top.txt"}));
+    QCOMPARE(names(*f.dlg), (QStringList{"pub", "top.txt"}));
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
 
     f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/pub"));
-    QCOMPARE(Names(*f.dlg), (QStringList{"..", "inside.txt"}));
+    QCOMPARE(names(*f.dlg), (QStringList{"..", "inside.txt"}));
 }
 
 QTEST_MAIN(TestFolderDemo)

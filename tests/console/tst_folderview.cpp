@@ -63,7 +63,7 @@ bool ScriptDone(ConsoleFixture& f)
 std::unique_ptr<ModalAnswer> AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr,
                                        QString* title = nullptr)
 {
-    return AnswerModal<QMessageBox>([=](QMessageBox& box) {
+    return answerModal<QMessageBox>([=](QMessageBox& box) {
         if (text)
             *text = box.text();
         if (title)
@@ -124,23 +124,23 @@ void TestFolderView::navigateFromRoot()
 {
     ConsoleFixture f;
     QVERIFY(ConnectAt(f, "/", Dir("pub") + File("a.txt")));
-    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "a.txt"}));
-    QCOMPARE(Selected(*f.dlg), QStringLiteral("pub"));
+    QCOMPARE(names(*f.dlg), (QStringList{"pub", "a.txt"}));
+    QCOMPARE(selected(*f.dlg), QStringLiteral("pub"));
 
     f.ScriptShow("/pub/", Dir("data") + File("x.txt"));
-    DoubleClick(*f.dlg, "pub");
+    doubleClick(*f.dlg, "pub");
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/pub"));
-    QCOMPARE(Names(*f.dlg), (QStringList{"..", "data", "x.txt"}));
-    QCOMPARE(Selected(*f.dlg), QStringLiteral(".."));
-    QCOMPARE(Cell(*f.dlg, "..", CFolderModel::kSizeColumn), QStringLiteral("[回上層]"));
-    QCOMPARE(Cell(*f.dlg, "data", CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
+    QCOMPARE(names(*f.dlg), (QStringList{"..", "data", "x.txt"}));
+    QCOMPARE(selected(*f.dlg), QStringLiteral(".."));
+    QCOMPARE(cell(*f.dlg, "..", CFolderModel::kSizeColumn), QStringLiteral("[回上層]"));
+    QCOMPARE(cell(*f.dlg, "data", CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
 
     f.ScriptShow("/", Dir("pub") + File("a.txt"));
-    DoubleClick(*f.dlg, "..");
+    doubleClick(*f.dlg, "..");
     QVERIFY(ScriptDone(f));
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
-    QCOMPARE(Names(*f.dlg), (QStringList{"pub", "a.txt"}));
-    QCOMPARE(Selected(*f.dlg), QStringLiteral("pub"));
+    QCOMPARE(names(*f.dlg), (QStringList{"pub", "a.txt"}));
+    QCOMPARE(selected(*f.dlg), QStringLiteral("pub"));
 
     const QList<QByteArray> cwds = Cwds(f);
     QCOMPARE(cwds, (QList<QByteArray>{"CWD /", "CWD /pub/", "CWD /"}));
@@ -177,11 +177,11 @@ void TestFolderView::parentMarksChild()
     ConsoleFixture f;
     QVERIFY(ConnectAt(f, start, File("inner.txt")));
     f.ScriptShow(parentCwd, parentListing);
-    DoubleClick(*f.dlg, "..");
+    doubleClick(*f.dlg, "..");
     QVERIFY(ScriptDone(f));
     QCOMPARE(Cwds(f).last(), "CWD " + parentCwd);
     QCOMPARE(f.dlg->Browser()->RemoteDir(), parent);
-    QCOMPARE(Selected(*f.dlg), marked);
+    QCOMPARE(selected(*f.dlg), marked);
     QCOMPARE(f.dlg->FolderList()->selectionModel()->selectedRows().size(), 1);
 }
 
@@ -209,10 +209,10 @@ void TestFolderView::pathNormalised()
     ConsoleFixture f;
     QVERIFY(ConnectAt(f, pwd, Dir("sub")));
     QCOMPARE(f.dlg->Browser()->RemoteDir(), remoteDir);
-    QCOMPARE(Names(*f.dlg).contains(".."), remoteDir != "/");
+    QCOMPARE(names(*f.dlg).contains(".."), remoteDir != "/");
 
     f.ScriptShow(childCwd, File("f.txt"));
-    DoubleClick(*f.dlg, "sub");
+    doubleClick(*f.dlg, "sub");
     QVERIFY(ScriptDone(f));
     // The CWD carries the server's text unchanged; the next one is built from the kept form.
     QCOMPARE(Cwds(f), (QList<QByteArray>{"CWD " + pwd, "CWD " + childCwd}));
@@ -264,12 +264,12 @@ void TestFolderView::backslashInNameKept()
     ConsoleFixture f;
     QVERIFY(ConnectAt(f, "/", Dir(name) + Dir("x")));
     f.ScriptShow("/" + name + "/", File("f.txt"));
-    DoubleClick(*f.dlg, shown);
+    doubleClick(*f.dlg, shown);
     QCOMPARE(f.dlg->Browser()->RemoteDir(), "/" + name);
     f.ScriptShow("/", Dir(name) + Dir("x"));
-    DoubleClick(*f.dlg, "..");
+    doubleClick(*f.dlg, "..");
     QVERIFY(ScriptDone(f));
-    QCOMPARE(Selected(*f.dlg), shown);
+    QCOMPARE(selected(*f.dlg), shown);
     QCOMPARE(Cwds(f), (QList<QByteArray>{"CWD /", "CWD /" + name + "/", "CWD /"}));
 }
 
@@ -287,8 +287,8 @@ void TestFolderView::failedChangeLeavesView()
     ConsoleFixture f;
     f.ScriptConnect();
     QVERIFY(f.Connect());
-    Select(*f.dlg, "pub");
-    const QStringList before = Names(*f.dlg);
+    select(*f.dlg, "pub");
+    const QStringList before = names(*f.dlg);
 
     if (action == "refresh") {
         f.server.expect("PWD").reply("257 \"/gone\" is the current directory");
@@ -297,14 +297,14 @@ void TestFolderView::failedChangeLeavesView()
     } else {
         f.server.expect("CWD /home/admin/pub/").reply("550 No such folder");
         if (action == "enter")
-            Key(*f.dlg, Qt::Key_Return);
+            key(*f.dlg, Qt::Key_Return);
         else
-            DoubleClick(*f.dlg, "pub");
+            doubleClick(*f.dlg, "pub");
     }
     QVERIFY(ScriptDone(f));
-    QCOMPARE(f.Texts().last(), QStringLiteral("550 No such folder"));
-    QCOMPARE(Names(*f.dlg), before);
-    QCOMPARE(Selected(*f.dlg), QStringLiteral("pub"));
+    QCOMPARE(f.texts().last(), QStringLiteral("550 No such folder"));
+    QCOMPARE(names(*f.dlg), before);
+    QCOMPARE(selected(*f.dlg), QStringLiteral("pub"));
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 }
 
@@ -327,12 +327,12 @@ void TestFolderView::emptyFolder()
                                    : QByteArray();
     QVERIFY(ConnectAt(f, pwd, listing));
     QVERIFY(ScriptDone(f));
-    QCOMPARE(Names(*f.dlg), rows);
+    QCOMPARE(names(*f.dlg), rows);
     if (listing.isEmpty()) {
-        QVERIFY(f.Texts().contains("No files found"));
+        QVERIFY(f.texts().contains("No files found"));
         QCOMPARE(f.ColorOf("No files found"), QColor(255, 0, 0));
     }
-    QCOMPARE(Selected(*f.dlg), rows.value(0));
+    QCOMPARE(selected(*f.dlg), rows.value(0));
 }
 
 void TestFolderView::columns()
@@ -362,16 +362,16 @@ void TestFolderView::columns()
                                           .arg(minute, 2, 10, QLatin1Char('0')));
         return time.match(cell.mid(day.size())).hasMatch();
     };
-    QCOMPARE(Cell(*f.dlg, "big.iso", CFolderModel::kSizeColumn), QStringLiteral("5000000000"));
-    QCOMPARE(Cell(*f.dlg, "late.txt", CFolderModel::kSizeColumn), QStringLiteral("0"));
-    QCOMPARE(Cell(*f.dlg, "docs", CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
+    QCOMPARE(cell(*f.dlg, "big.iso", CFolderModel::kSizeColumn), QStringLiteral("5000000000"));
+    QCOMPARE(cell(*f.dlg, "late.txt", CFolderModel::kSizeColumn), QStringLiteral("0"));
+    QCOMPARE(cell(*f.dlg, "docs", CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
     // The listed local time, as listed.
-    const QString big = Cell(*f.dlg, "big.iso", CFolderModel::kTimeColumn);
+    const QString big = cell(*f.dlg, "big.iso", CFolderModel::kTimeColumn);
     QVERIFY2(shows(big, QDate(2023, 12, 12), 0, 0), qPrintable(big));
-    const QString late = Cell(*f.dlg, "late.txt", CFolderModel::kTimeColumn);
+    const QString late = cell(*f.dlg, "late.txt", CFolderModel::kTimeColumn);
     QVERIFY2(shows(late, today, 23, 27), qPrintable(late));
     // The ".." row carries the time it was made.
-    const QString now = Cell(*f.dlg, "..", CFolderModel::kTimeColumn);
+    const QString now = cell(*f.dlg, "..", CFolderModel::kTimeColumn);
     QVERIFY2(now.startsWith(locale.toString(QDate::currentDate(), QLocale::ShortFormat)),
              qPrintable(now));
 
@@ -381,8 +381,8 @@ void TestFolderView::columns()
     for (int column = 0; column < CFolderModel::kColumnCount; ++column) {
         const int width = list->columnWidth(column);
         QVERIFY(width >= list->header()->sectionSizeHint(column));
-        for (const QString& name : Names(*f.dlg))
-            QVERIFY(width > metrics.horizontalAdvance(Cell(*f.dlg, name, column)));
+        for (const QString& name : names(*f.dlg))
+            QVERIFY(width > metrics.horizontalAdvance(cell(*f.dlg, name, column)));
     }
 }
 
@@ -416,8 +416,8 @@ void TestFolderView::order()
     ConsoleFixture f;
     QVERIFY(ConnectAt(f, pwd, listing));
     QVERIFY(ScriptDone(f));
-    QCOMPARE(Names(*f.dlg), rows);
-    QCOMPARE(Selected(*f.dlg), selected);
+    QCOMPARE(names(*f.dlg), rows);
+    QCOMPARE(FolderHelpers::selected(*f.dlg), selected);
 }
 
 void TestFolderView::newFolder_data()
@@ -456,19 +456,19 @@ void TestFolderView::newFolder()
         f.server.expect(line).reply(reply);
     QVERIFY(f.Connect());
     const qsizetype sent = f.server.transcript().size();
-    auto answer = AnswerModal<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
+    auto answer = answerModal<CNewFolderDlg>([&](CNewFolderDlg& dlg) {
         dlg.findChild<QLineEdit*>(QStringLiteral("folderEdit"))->setText(typed);
         dlg.findChild<QPushButton*>(ok ? QStringLiteral("okButton")
                                        : QStringLiteral("cancelButton"))
             ->click();
     });
     f.dlg->Control<QPushButton>(IDC_NEW_FOLDER)->click();
-    QVERIFY(answer->Answered());
+    QVERIFY(answer->answered());
     QVERIFY(ScriptDone(f));
     QCOMPARE(f.server.transcript().mid(sent), wire);
-    QCOMPARE(Names(*f.dlg), rows);
+    QCOMPARE(names(*f.dlg), rows);
     if (rows.size() == 4)
-        QCOMPARE(Cell(*f.dlg, rows.last(), CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
+        QCOMPARE(cell(*f.dlg, rows.last(), CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
 }
 
 void TestFolderView::deleteEntry_data()
@@ -504,7 +504,7 @@ void TestFolderView::deleteEntry()
         f.server.expect(line).reply(reply);
     QVERIFY(f.Connect());
     const qsizetype sent = f.server.transcript().size();
-    Select(*f.dlg, name);
+    select(*f.dlg, name);
 
     QString text, title;
     std::unique_ptr<ModalAnswer> box;
@@ -514,13 +514,13 @@ void TestFolderView::deleteEntry()
         box = AnswerBox(QMessageBox::No);
     f.dlg->Control<QPushButton>(IDC_DELETE_ENTRY)->click();
     QVERIFY(ScriptDone(f));
-    QCOMPARE(box->Answered(), answer != 0);
+    QCOMPARE(box->answered(), answer != 0);
     if (answer) {
         QCOMPARE(text, QStringLiteral("確定要刪除 %1?").arg(name));
         QCOMPARE(title, QStringLiteral("刪除確認"));
     }
     QCOMPARE(f.server.transcript().mid(sent), wire);
-    QCOMPARE(Names(*f.dlg), rows);
+    QCOMPARE(names(*f.dlg), rows);
 }
 
 void TestFolderView::keys()
@@ -531,8 +531,8 @@ void TestFolderView::keys()
 
     // Enter on a folder goes in; the command line's default button does not fire.
     f.ScriptShow("/home/admin/pub/", File("inside.txt"));
-    Select(*f.dlg, "pub");
-    Key(*f.dlg, Qt::Key_Return);
+    select(*f.dlg, "pub");
+    key(*f.dlg, Qt::Key_Return);
     QVERIFY(ScriptDone(f));
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin/pub"));
     QCOMPARE(Cwds(f).size(), 2);
@@ -540,21 +540,21 @@ void TestFolderView::keys()
     // Delete on "..": nothing asked, nothing sent.
     const qsizetype sent = f.server.transcript().size();
     auto unexpected = AnswerBox(QMessageBox::No);
-    Select(*f.dlg, "..");
-    Key(*f.dlg, Qt::Key_Delete);
+    select(*f.dlg, "..");
+    key(*f.dlg, Qt::Key_Delete);
     QTest::qWait(100);
-    QVERIFY(!unexpected->Answered());
+    QVERIFY(!unexpected->answered());
     unexpected.reset();
 
     // Delete on a file asks and deletes.
     f.server.expect("DELE inside.txt").reply("250 Deleted");
     auto yes = AnswerBox(QMessageBox::Yes);
-    Select(*f.dlg, "inside.txt");
-    Key(*f.dlg, Qt::Key_Delete);
+    select(*f.dlg, "inside.txt");
+    key(*f.dlg, Qt::Key_Delete);
     QVERIFY(ScriptDone(f));
-    QVERIFY(yes->Answered());
+    QVERIFY(yes->answered());
     QCOMPARE(f.server.transcript().mid(sent), QList<QByteArray>{"DELE inside.txt"});
-    QCOMPARE(Names(*f.dlg), QStringList{".."});
+    QCOMPARE(names(*f.dlg), QStringList{".."});
 
     // Disconnected: the view is empty and the keys do nothing.
     f.server.expect("QUIT").reply("221 Bye");
@@ -562,10 +562,10 @@ void TestFolderView::keys()
     QVERIFY(ScriptDone(f));
     QCOMPARE(f.dlg->Browser()->Model()->rowCount(), 0);
     auto none = AnswerBox(QMessageBox::No);
-    Key(*f.dlg, Qt::Key_Delete);
-    Key(*f.dlg, Qt::Key_Return);
+    key(*f.dlg, Qt::Key_Delete);
+    key(*f.dlg, Qt::Key_Return);
     QTest::qWait(100);
-    QVERIFY(!none->Answered());
+    QVERIFY(!none->answered());
     QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
 }
 
@@ -577,14 +577,14 @@ void TestFolderView::notConnected()
     QVERIFY(f.Connect());
     f.Enter(QStringLiteral("quit"));
     QVERIFY(ScriptDone(f));
-    const QStringList rows = Names(*f.dlg);
+    const QStringList rows = names(*f.dlg);
     QCOMPARE(rows, (QStringList{"..", "pub", "a.txt"}));
 
     f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
-    QCOMPARE(f.Texts().last(), QStringLiteral("Not connected"));
-    DoubleClick(*f.dlg, "pub");
-    QCOMPARE(f.Texts().last(), QStringLiteral("Not connected"));
-    QCOMPARE(Names(*f.dlg), rows);
+    QCOMPARE(f.texts().last(), QStringLiteral("Not connected"));
+    doubleClick(*f.dlg, "pub");
+    QCOMPARE(f.texts().last(), QStringLiteral("Not connected"));
+    QCOMPARE(names(*f.dlg), rows);
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 }
 

@@ -315,7 +315,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
         nLoginBytes = f.server.rawControlBytes().size();
     }
 
-    const qsizetype nLogBefore = f.Texts().size();
+    const qsizetype nLogBefore = f.texts().size();
     ModalGuard guard;
     QString held;
     std::unique_ptr<ModalAnswer> reply;
@@ -326,7 +326,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
         Put(edit, eWay, text);
         held = edit->text();
         if (c.nButton == IDC_CHANGE_PASSWORD) {
-            reply = AnswerModal<CAdminPasswordDlg>([](CAdminPasswordDlg& dlg) {
+            reply = answerModal<CAdminPasswordDlg>([](CAdminPasswordDlg& dlg) {
                 dlg.Control<QLineEdit>(IDC_ADMIN_PASSWORD)->setText(QStringLiteral("new1"));
                 dlg.Control<QLineEdit>(IDC_ADMIN_CONFIRM)->setText(QStringLiteral("new1"));
                 dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
@@ -337,7 +337,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
         else if (eWay != Way::Typed)
             QTest::keyClick(edit, Qt::Key_Return);
     } else {
-        reply = AnswerModal<CInputDialog>([&](CInputDialog& dlg) {
+        reply = answerModal<CInputDialog>([&](CInputDialog& dlg) {
             if (c.eWhere == Where::AddAccount || c.eWhere == Where::EditAccount) {
                 if (c.nField != IDC_ACCOUNT)
                     dlg.Control<QLineEdit>(IDC_ACCOUNT)->setText(QStringLiteral("bob"));
@@ -358,7 +358,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
     }
 
     if (reply)
-        QVERIFY(reply->Answered());
+        QVERIFY(reply->answered());
     QVERIFY2(!guard.Hung(), "a dialog was still open at the deadline");
     for (const QString& box : guard.Boxes())
         QVERIFY2(box == QLatin1String("mismatchBox") || box == QLatin1String("accountNameBox"),
@@ -390,7 +390,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // The action did run: it sent lines, or the client refused or could not connect.
-    const QStringList logged = f.Texts().mid(nLogBefore);
+    const QStringList logged = f.texts().mid(nLogBefore);
     QVERIFY2(!raw.isEmpty() || logged.contains(QStringLiteral("Invalid character in command")) ||
                  logged.contains(QStringLiteral("Cannot connect")) ||
                  guard.Boxes().contains(QStringLiteral("accountNameBox")),

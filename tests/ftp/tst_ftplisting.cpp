@@ -12,7 +12,7 @@ const QByteArray kListing = "total 3\r\n"
                             "-rw-r--r-- 1 o g 12 Jan 5 2020 two  spaces.txt\r\n"
                             "-rw-r--r-- 1 o g 7 Jan 5 2020 last\r\n";
 
-QByteArrayList Names(CFtpClient& client)
+QByteArrayList listedNames(CFtpClient& client)
 {
     QByteArrayList names;
     FtpFileInfo info;
@@ -100,7 +100,7 @@ void TestFtpListing::passiveListing()
                              "L:drwxr-xr-x 2 o g 4096 Mar 17 2021 pub",
                              "L:-rw-r--r-- 1 o g 12 Jan 5 2020 two  spaces.txt",
                              "L:-rw-r--r-- 1 o g 7 Jan 5 2020 last", "R:226 done"}));
-    QCOMPARE(Names(s.client), (QByteArrayList{"pub", "two  spaces.txt", "last"}));
+    QCOMPARE(listedNames(s.client), (QByteArrayList{"pub", "two  spaces.txt", "last"}));
     QCOMPARE(s.client.PasvPort(), -1); // the data connection is closed again
     QVERIFY(s.server.failures().isEmpty());
 }
@@ -119,7 +119,7 @@ void TestFtpListing::activeListing()
     const QByteArrayList parts = port.mid(5).split(',');
     QCOMPARE(parts.size(), 6);
     QVERIFY(parts[4].toInt() * 256 + parts[5].toInt() > 0);
-    QCOMPARE(Names(s.client), (QByteArrayList{"pub", "two  spaces.txt", "last"}));
+    QCOMPARE(listedNames(s.client), (QByteArrayList{"pub", "two  spaces.txt", "last"}));
     QVERIFY2(s.server.failures().isEmpty(), qPrintable(s.server.failures().join('\n')));
 }
 
@@ -151,7 +151,7 @@ void TestFtpListing::listingBytes()
     ScriptList(s.server, data);
     QVERIFY(s.Login());
     QVERIFY(s.client.List());
-    const QByteArrayList got = Names(s.client);
+    const QByteArrayList got = listedNames(s.client);
     if (names.isEmpty())
         QCOMPARE(got.size(), data.count("\r\n"));
     else
@@ -235,7 +235,7 @@ void TestFtpListing::silentDataConnectionTimesOut()
     QVERIFY(s.client.List()); // what arrived counts
     QVERIFY(timer.elapsed() < 3000);
     QVERIFY(s.sink.Errors().contains("Data connection timed out"));
-    QCOMPARE(Names(s.client), QByteArrayList{"a"});
+    QCOMPARE(listedNames(s.client), QByteArrayList{"a"});
     QCOMPARE(s.sink.Events().last(), QByteArray("R:426 aborted"));
 }
 
@@ -371,7 +371,7 @@ void TestFtpListing::activeServerConnectsEarly()
     s.server.expect("NOOP").reply("200 ok");
     QVERIFY(s.Login(false));
     QVERIFY(s.client.List());
-    QCOMPARE(Names(s.client), QByteArrayList{"early"});
+    QCOMPARE(listedNames(s.client), QByteArrayList{"early"});
     QCOMPARE(s.client.SendRaw("NOOP"), 200);
     QVERIFY(s.sink.Errors().isEmpty());
 }
@@ -465,7 +465,7 @@ void TestFtpListing::extendedPassiveOnIpv6()
         QVERIFY(s.client.List());
         if (!passive)
             QVERIFY(s.server.transcript().value(5).startsWith("EPRT |2|::1|"));
-        QCOMPARE(Names(s.client).size(), 3);
+        QCOMPARE(listedNames(s.client).size(), 3);
     }
 }
 

@@ -82,7 +82,7 @@ inline void Click(QWidget* widget, const QPoint& point, Qt::MouseButton button =
 {
     QTest::mouseClick(Window(widget), button, {}, InWindow(widget, point));
 }
-inline void DoubleClick(QWidget* widget, const QPoint& point)
+inline void doubleClick(QWidget* widget, const QPoint& point)
 {
     QTest::mouseDClick(Window(widget), Qt::LeftButton, {}, InWindow(widget, point));
 }

@@ -368,7 +368,7 @@ void TestSkinButton::clickRules()
         } else if (step == QLatin1String("releaseOff")) {
             Mouse::Release(f.button, f.Outside());
         } else if (step == QLatin1String("double")) {
-            Mouse::DoubleClick(f.button, f.Inside());
+            Mouse::doubleClick(f.button, f.Inside());
         } else if (step == QLatin1String("right")) {
             Mouse::Click(f.button, f.Inside(), Qt::RightButton);
         }

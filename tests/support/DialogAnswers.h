@@ -20,47 +20,47 @@ using Answer = std::function<void(QDialog&)>;
 
 // Presses OK. A dialog that refuses the entry says why in a box: the user acknowledges it
 // and gives the dialog up.
-inline void ClickOk(QDialog& dlg)
+inline void clickOk(QDialog& dlg)
 {
-    const auto refusal = AnswerModal<QMessageBox>([](QMessageBox& box) { box.close(); }, 2000);
+    const auto refusal = answerModal<QMessageBox>([](QMessageBox& box) { box.close(); }, 2000);
     dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     if (dlg.isVisible())
         dlg.reject();
 }
 
-inline Answer TypeName(const QString& name)
+inline Answer typeName(const QString& name)
 {
     return [name](QDialog& dlg) {
         auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"));
         edit->setText(name);
-        ClickOk(dlg);
+        clickOk(dlg);
     };
 }
 
 // Fills the four address fields from a dotted text and presses OK.
-inline Answer TypeAddress(const QString& dotted)
+inline Answer typeAddress(const QString& dotted)
 {
     return [dotted](QDialog& dlg) {
         auto* ip = qobject_cast<CIpAddressDlg*>(&dlg);
         QVERIFY(ip);
         for (int i = 0; i < CIpAddressEdit::kFields; ++i)
             ip->AddressEdit()->FieldEdit(i)->setText(dotted.section(QLatin1Char('.'), i, i));
-        ClickOk(dlg);
+        clickOk(dlg);
     };
 }
 
 // Types the new administrator password into both entries and presses OK.
-inline Answer TypeNewPassword(const QString& password)
+inline Answer typeNewPassword(const QString& password)
 {
     return [password](QDialog& dlg) {
         dlg.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(password);
         dlg.findChild<QLineEdit*>(QStringLiteral("confirmEdit"))->setText(password);
-        ClickOk(dlg);
+        clickOk(dlg);
     };
 }
 
 // Fills the account editor: name, password, home, and the boxes to click.
-inline Answer FillAccount(const QString& name, const QString& password, const QString& home,
+inline Answer fillAccount(const QString& name, const QString& password, const QString& home,
                           const QList<int>& clicks)
 {
     return [=](QDialog& dlg) {
@@ -71,11 +71,11 @@ inline Answer FillAccount(const QString& name, const QString& password, const QS
         account->Control<QLineEdit>(IDC_ACCOUNT_HOME)->setText(home);
         for (int id : clicks)
             account->Control<QCheckBox>(id)->click();
-        ClickOk(dlg);
+        clickOk(dlg);
     };
 }
 
-inline Answer PressCancel()
+inline Answer pressCancel()
 {
     return
         [](QDialog& dlg) { dlg.findChild<QPushButton*>(QStringLiteral("cancelButton"))->click(); };

@@ -11,7 +11,7 @@
 // Reading and driving the folder view of a main window as a user sees it.
 namespace FolderHelpers {
 
-inline QStringList Names(const CConsoleDlg& dlg)
+inline QStringList names(const CConsoleDlg& dlg)
 {
     QStringList names;
     const CFolderModel* model = dlg.Browser()->Model();
@@ -20,30 +20,30 @@ inline QStringList Names(const CConsoleDlg& dlg)
     return names;
 }
 
-inline QString Cell(const CConsoleDlg& dlg, const QString& name, int column)
+inline QString cell(const CConsoleDlg& dlg, const QString& name, int column)
 {
-    const int row = int(Names(dlg).indexOf(name));
+    const int row = int(names(dlg).indexOf(name));
     return dlg.Browser()->Model()->index(row, column).data().toString();
 }
 
-inline QString Selected(const CConsoleDlg& dlg)
+inline QString selected(const CConsoleDlg& dlg)
 {
     const int row = dlg.FolderList()->SelectedRow();
-    return row < 0 ? QString() : Names(dlg).value(row);
+    return row < 0 ? QString() : names(dlg).value(row);
 }
 
-inline void Select(CConsoleDlg& dlg, const QString& name)
+inline void select(CConsoleDlg& dlg, const QString& name)
 {
     CSkinListCtrl* list = dlg.FolderList();
-    const QModelIndex index = list->model()->index(int(Names(dlg).indexOf(name)), 0);
+    const QModelIndex index = list->model()->index(int(names(dlg).indexOf(name)), 0);
     list->scrollTo(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
-inline void DoubleClick(CConsoleDlg& dlg, const QString& name)
+inline void doubleClick(CConsoleDlg& dlg, const QString& name)
 {
     CSkinListCtrl* list = dlg.FolderList();
-    const QModelIndex index = list->model()->index(int(Names(dlg).indexOf(name)), 0);
+    const QModelIndex index = list->model()->index(int(names(dlg).indexOf(name)), 0);
     list->scrollTo(index);
     // The view takes a double-click only on the row the button went down on.
     const QPoint at = list->visualRect(index).center();
@@ -52,7 +52,7 @@ inline void DoubleClick(CConsoleDlg& dlg, const QString& name)
 }
 
 // Presses a key on the list with the focus on it.
-inline void Key(CConsoleDlg& dlg, Qt::Key key)
+inline void key(CConsoleDlg& dlg, Qt::Key key)
 {
     dlg.FolderList()->setFocus();
     QTest::keyClick(dlg.FolderList(), key);

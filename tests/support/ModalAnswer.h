@@ -10,7 +10,7 @@
 #include <memory>
 
 // Answers the next modal window of a type once it is the active modal widget: the answer runs
-// on a timer inside the modal's own event loop. Answered() tells whether it ran. The watch
+// on a timer inside the modal's own event loop. answered() tells whether it ran. The watch
 // ends at the deadline or when this object dies, so it can never answer a later test's modal.
 class ModalAnswer
 {
@@ -20,9 +20,9 @@ public:
     ModalAnswer(const ModalAnswer&) = delete;
     ModalAnswer& operator=(const ModalAnswer&) = delete;
 
-    bool Answered() const { return m_bAnswered; }
+    bool answered() const { return m_bAnswered; }
 
-    template <class T> void Watch(std::function<void(T&)> answer, int timeoutMs)
+    template <class T> void watch(std::function<void(T&)> answer, int timeoutMs)
     {
         const QDeadlineTimer deadline(timeoutMs);
         QObject::connect(m_pTimer, &QTimer::timeout, m_pTimer, [this, answer, deadline] {
@@ -44,9 +44,9 @@ private:
 };
 
 template <class T>
-std::unique_ptr<ModalAnswer> AnswerModal(std::function<void(T&)> answer, int timeoutMs = 5000)
+std::unique_ptr<ModalAnswer> answerModal(std::function<void(T&)> answer, int timeoutMs = 5000)
 {
     auto watch = std::make_unique<ModalAnswer>();
-    watch->Watch<T>(std::move(answer), timeoutMs);
+    watch->watch<T>(std::move(answer), timeoutMs);
     return watch;
 }

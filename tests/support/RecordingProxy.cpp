@@ -32,7 +32,7 @@ bool RecordingProxy::start()
         auto* server = new QTcpServer(m_pContext);
         if (server->listen(QHostAddress::LocalHost))
             connect(server, &QTcpServer::newConnection, server,
-                    [this, server] { OnConnection(server); });
+                    [this, server] { onConnection(server); });
         listening.set_value(server->serverPort());
     });
     m_nPort = listening.get_future().get();
@@ -56,19 +56,19 @@ QByteArray RecordingProxy::tunnelled() const
     return m_baTunnelled;
 }
 
-void RecordingProxy::Record(const QByteArray& head)
+void RecordingProxy::record(const QByteArray& head)
 {
     const std::lock_guard lock(m_mutex);
     m_requests.append(head);
 }
 
-void RecordingProxy::Relayed(const QByteArray& bytes)
+void RecordingProxy::relayed(const QByteArray& bytes)
 {
     const std::lock_guard lock(m_mutex);
     m_baTunnelled.append(bytes);
 }
 
-void RecordingProxy::OnConnection(QTcpServer* server)
+void RecordingProxy::onConnection(QTcpServer* server)
 {
     while (QTcpSocket* client = server->nextPendingConnection()) {
         connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
@@ -83,7 +83,7 @@ void RecordingProxy::OnConnection(QTcpServer* server)
             }
             const QByteArray rest = head.mid(end + 4);
             head.truncate(end + 4);
-            Record(head);
+            record(head);
             const QList<QByteArray> words = head.left(head.indexOf("\r\n")).split(' ');
             if (words.value(0) != "CONNECT" || words.size() < 2) {
                 client->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
@@ -99,10 +99,10 @@ void RecordingProxy::OnConnection(QTcpServer* server)
                 client->write("HTTP/1.1 200 Connection established\r\nVia: 1.1 recording-proxy\r\n"
                               "Set-Cookie: a=b\r\n\r\n");
                 upstream->write(rest);
-                Relayed(rest);
+                relayed(rest);
                 connect(client, &QTcpSocket::readyRead, upstream, [this, client, upstream] {
                     const QByteArray bytes = client->readAll();
-                    Relayed(bytes);
+                    relayed(bytes);
                     upstream->write(bytes);
                 });
                 if (client->bytesAvailable() > 0)
@@ -110,7 +110,7 @@ void RecordingProxy::OnConnection(QTcpServer* server)
             });
             connect(upstream, &QTcpSocket::readyRead, client, [this, client, upstream] {
                 const QByteArray bytes = upstream->readAll();
-                Relayed(bytes);
+                relayed(bytes);
                 client->write(bytes);
             });
             connect(upstream, &QTcpSocket::disconnected, client,

@@ -28,9 +28,9 @@ public:
     QByteArray tunnelled() const;
 
 private:
-    void OnConnection(QTcpServer* server);
-    void Record(const QByteArray& head);
-    void Relayed(const QByteArray& bytes);
+    void onConnection(QTcpServer* server);
+    void record(const QByteArray& head);
+    void relayed(const QByteArray& bytes);
 
     QThread* m_pThread;
     QObject* m_pContext; // lives on m_pThread

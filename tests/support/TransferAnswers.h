@@ -19,7 +19,7 @@ public:
     // `atEnd` runs when the box is up, before it is answered.
     explicit TransferAnswers(const QString& path, std::function<void()> atEnd = {})
     {
-        m_pFile = AnswerModal<QFileDialog>(
+        m_pFile = answerModal<QFileDialog>(
             [path](QFileDialog& dialog) {
                 // Typed as a whole path: the dialog's own folder loads asynchronously, and a
                 // bare name could be looked up in the folder it showed before.
@@ -30,7 +30,7 @@ public:
                 static_cast<QDialog&>(dialog).accept();
             },
             10000);
-        m_pBox = AnswerModal<QMessageBox>(
+        m_pBox = answerModal<QMessageBox>(
             [this, atEnd](QMessageBox& message) {
                 m_texts.append(message.text());
                 if (atEnd)
@@ -42,8 +42,8 @@ public:
     TransferAnswers(const TransferAnswers&) = delete;
     TransferAnswers& operator=(const TransferAnswers&) = delete;
 
-    bool FileAnswered() const { return m_pFile->Answered(); }
-    QStringList Texts() const { return m_texts; }
+    bool fileAnswered() const { return m_pFile->answered(); }
+    QStringList texts() const { return m_texts; }
 
 private:
     std::unique_ptr<ModalAnswer> m_pFile;

@@ -29,7 +29,7 @@ public:
         m_timer.start(10);
     }
 
-    QStringList Texts() const { return m_listTexts; }
+    QStringList texts() const { return m_listTexts; }
 
 private:
     QTimer m_timer;

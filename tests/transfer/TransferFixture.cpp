@@ -18,7 +18,7 @@ QByteArray RandomBytes(qint64 nSize)
     return data;
 }
 
-QStringList Names(const QString& strDir)
+QStringList names(const QString& strDir)
 {
     return QDir(strDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                   QDir::Name);

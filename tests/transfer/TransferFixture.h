@@ -15,10 +15,10 @@ inline const QString kUser = QStringLiteral("tester");
 inline const QString kPassword = QStringLiteral("pw-for-tests");
 
 QByteArray RandomBytes(qint64 nSize);
-using TestFiles::ReadFile;
-using TestFiles::WriteFile;
+using TestFiles::readFile;
+using TestFiles::writeFile;
 // The names in a folder, sorted, dot files included.
-QStringList Names(const QString& strDir);
+QStringList names(const QString& strDir);
 
 // A string-table message's fixed text before its %1.
 QString Prefix(int nStringId);

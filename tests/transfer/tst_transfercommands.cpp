@@ -160,13 +160,13 @@ void TestTransferCommands::upload()
     QFETCH(QString, stored);
     const QString local = m_pLocal->filePath(QStringLiteral("上傳 檔.bin"));
     const QByteArray content = RandomBytes(100000);
-    QVERIFY(WriteFile(local, content));
+    QVERIFY(writeFile(local, content));
     ModalScript script(local);
     QCOMPARE(CTransferCommands::Upload(nullptr, Login(), dir), Result::Completed);
 
     QCOMPARE(script.Seen(),
              (QStringList{QStringLiteral("file 上傳 []"), QStringLiteral("box 檔案上傳完成！")}));
-    QCOMPARE(ReadFile(m_pRoot->filePath(stored)), content);
+    QCOMPARE(readFile(m_pRoot->filePath(stored)), content);
 }
 
 void TestTransferCommands::uploadCancelled()
@@ -194,10 +194,10 @@ void TestTransferCommands::download()
     QFETCH(QByteArray, name);
     QFETCH(QString, proposed);
     const QByteArray content = RandomBytes(50000);
-    QVERIFY(WriteFile(m_pRoot->filePath(QString::fromUtf8(RemotePath::Join(dir, name)).mid(1)),
+    QVERIFY(writeFile(m_pRoot->filePath(QString::fromUtf8(RemotePath::Join(dir, name)).mid(1)),
                       content));
     if (dir != "/")
-        QVERIFY(WriteFile(m_pRoot->filePath(QString::fromUtf8(name)), "the wrong file"));
+        QVERIFY(writeFile(m_pRoot->filePath(QString::fromUtf8(name)), "the wrong file"));
     const QString local = m_pLocal->filePath(QStringLiteral("saved.bin"));
     ModalScript script(local);
     QStringList readAt;
@@ -211,7 +211,7 @@ void TestTransferCommands::download()
     const QString dialogSeen = QStringLiteral("file 選擇檔案儲存位置 [%1]").arg(proposed);
     QCOMPARE(readAt, QStringList{dialogSeen});
     QCOMPARE(script.Seen(), (QStringList{dialogSeen, QStringLiteral("box 檔案下載完成")}));
-    QCOMPARE(ReadFile(local), content);
+    QCOMPARE(readFile(local), content);
 }
 
 void TestTransferCommands::downloadFails()

@@ -138,14 +138,14 @@ void TestTransferDlg::completes()
     const QByteArray content = RandomBytes(300000);
     const QString local = m_pLocal->filePath(QStringLiteral("x.bin"));
     const QString remote = m_pRoot->filePath(QStringLiteral("x.bin"));
-    QVERIFY(WriteFile(download ? remote : local, content));
+    QVERIFY(writeFile(download ? remote : local, content));
 
     CFTPTransferDlg dlg(Request(download, "/x.bin", local));
     BoxWatcher boxes;
     QCOMPARE(Run(dlg), int(QDialog::Accepted));
 
-    QCOMPARE(boxes.Texts(), QStringList());
-    QCOMPARE(ReadFile(download ? local : remote), content);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(readFile(download ? local : remote), content);
     QCOMPARE(LabelText(dlg, IDC_TRANSFER_CAPTION),
              download ? QStringLiteral("自 127.0.0.1 下載  /x.bin ")
                       : QStringLiteral("上傳至 127.0.0.1/x.bin"));
@@ -163,11 +163,11 @@ void TestTransferDlg::failureShowsMessage()
     BoxWatcher boxes;
     QCOMPARE(Run(dlg), int(QDialog::Rejected));
 
-    QCOMPARE(boxes.Texts().size(), 1);
-    QVERIFY2(boxes.Texts().first().startsWith(QStringLiteral("檔案開啟錯誤：\n550 ")),
-             qPrintable(boxes.Texts().first()));
-    QCOMPARE(dlg.ErrorText(), boxes.Texts().first());
-    QVERIFY(Names(m_pLocal->path()).isEmpty());
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(QStringLiteral("檔案開啟錯誤：\n550 ")),
+             qPrintable(boxes.texts().first()));
+    QCOMPARE(dlg.ErrorText(), boxes.texts().first());
+    QVERIFY(names(m_pLocal->path()).isEmpty());
 }
 
 void TestTransferDlg::cancel_data()
@@ -188,9 +188,9 @@ void TestTransferDlg::cancel()
     const QByteArray content = RandomBytes(16 * 1048576);
     const QString local = m_pLocal->filePath(QStringLiteral("c.bin"));
     const QString remote = m_pRoot->filePath(QStringLiteral("c.bin"));
-    QVERIFY(WriteFile(download ? remote : local, content));
+    QVERIFY(writeFile(download ? remote : local, content));
     if (download)
-        QVERIFY(WriteFile(local, "old target"));
+        QVERIFY(writeFile(local, "old target"));
 
     TransferRequest request = Request(download, "/c.bin", local);
     request.dMaxRate = 2000.0; // about 2 MB/s: seconds to cancel in
@@ -217,10 +217,10 @@ void TestTransferDlg::cancel()
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
     QVERIFY(dlg.IsAborted());
     // Only the download's replace question; no failure message.
-    QCOMPARE(boxes.Texts().size(), download ? 1 : 0);
+    QCOMPARE(boxes.texts().size(), download ? 1 : 0);
     if (download) {
-        QCOMPARE(ReadFile(local), QByteArray("old target"));
-        QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
+        QCOMPARE(readFile(local), QByteArray("old target"));
+        QCOMPARE(names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
     }
 }
 
@@ -240,16 +240,16 @@ void TestTransferDlg::replaceQuestion()
     QFETCH(bool, yes);
     const QString local = m_pLocal->filePath(QStringLiteral("r.bin"));
     const QString remote = m_pRoot->filePath(QStringLiteral("r.bin"));
-    QVERIFY(WriteFile(download ? remote : local, "new content"));
-    QVERIFY(WriteFile(download ? local : remote, "old content"));
+    QVERIFY(writeFile(download ? remote : local, "new content"));
+    QVERIFY(writeFile(download ? local : remote, "old content"));
 
     CFTPTransferDlg dlg(Request(download, "/r.bin", local));
     BoxWatcher boxes(yes ? QMessageBox::Yes : QMessageBox::No);
     QCOMPARE(Run(dlg), int(yes ? QDialog::Accepted : QDialog::Rejected));
 
     const QString asked = download ? QDir::toNativeSeparators(local) : QStringLiteral("/r.bin");
-    QCOMPARE(boxes.Texts(), QStringList{StringTable::Text(IDS_ASK_REPLACE).arg(asked)});
-    QCOMPARE(ReadFile(download ? local : remote),
+    QCOMPARE(boxes.texts(), QStringList{StringTable::Text(IDS_ASK_REPLACE).arg(asked)});
+    QCOMPARE(readFile(download ? local : remote),
              yes ? QByteArray("new content") : QByteArray("old content"));
     QCOMPARE(dlg.ErrorText(), QString());
 }
@@ -266,7 +266,7 @@ void TestTransferDlg::renameRefusedQuestion()
     QFETCH(bool, yes);
     const QByteArray content = RandomBytes(100000);
     const QString local = m_pLocal->filePath(QStringLiteral("up.bin"));
-    QVERIFY(WriteFile(local, content));
+    QVERIFY(writeFile(local, content));
     const auto store = [](ScriptedFtpServer& server) -> ScriptedFtpServer& {
         return server.acceptData()
             .reply("150 Ok to send data")
@@ -310,7 +310,7 @@ void TestTransferDlg::renameRefusedQuestion()
     QVERIFY2(stored != transcript.end(), transcript.join('\n').constData());
     const QString temp = QStringLiteral("/") + QString::fromUtf8(stored->mid(5));
     // Both names, the server's reason, and what storing directly risks.
-    QCOMPARE(boxes.Texts(), QStringList{StringTable::Text(IDS_ASK_UPLOAD_DIRECTLY)
+    QCOMPARE(boxes.texts(), QStringList{StringTable::Text(IDS_ASK_UPLOAD_DIRECTLY)
                                             .arg(QStringLiteral("/資料.bin"), temp,
                                                  QStringLiteral("550 Permission denied."))});
     QCOMPARE(dlg.ErrorText(), QString());
@@ -329,7 +329,7 @@ void TestTransferDlg::midTransferSnapshot()
     const QByteArray content = RandomBytes(16 * 1048576);
     const QString local = m_pLocal->filePath(QStringLiteral("資料.bin"));
     const QString remote = m_pRoot->filePath(QStringLiteral("資料.bin"));
-    QVERIFY(WriteFile(download ? remote : local, content));
+    QVERIFY(writeFile(download ? remote : local, content));
 
     TransferRequest request = Request(download, "/資料.bin", local);
     request.dMaxRate = 2000.0; // about 2 MB/s

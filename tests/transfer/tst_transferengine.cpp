@@ -39,7 +39,7 @@ QByteArray Hash(const QByteArray& data)
 // What an upload left in a remote folder under a temporary name.
 QStringList TempFiles(const QString& dir)
 {
-    return Names(dir).filter(QStringLiteral(".coppice-"));
+    return names(dir).filter(QStringLiteral(".coppice-"));
 }
 
 } // namespace
@@ -150,7 +150,7 @@ void TestTransferEngine::roundTrip()
             content[i] = i % 60 == 59 ? '\n' : char('a' + quint8(content[i]) % 26);
     }
     const QString localPath = Local(QStringLiteral("local.bin"));
-    QVERIFY(WriteFile(download ? Remote(name) : localPath, content));
+    QVERIFY(writeFile(download ? Remote(name) : localPath, content));
 
     TransferRequest request =
         LoopbackRequest(m_pServer->Port(), download, '/' + name, localPath, passive);
@@ -163,8 +163,8 @@ void TestTransferEngine::roundTrip()
     QCOMPARE(display.Error(), QString());
     QVERIFY(!display.Failed());
     QCOMPARE(display.DoneCount(), 1);
-    QCOMPARE(Hash(ReadFile(download ? localPath : Remote(name))), Hash(content));
-    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("local.bin")});
+    QCOMPARE(Hash(readFile(download ? localPath : Remote(name))), Hash(content));
+    QCOMPARE(names(m_pLocal->path()), QStringList{QStringLiteral("local.bin")});
     QCOMPARE(TempFiles(QFileInfo(Remote(name)).path()), QStringList());
     QList<int> ids = display.StatusIds();
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end()); // one per address tried
@@ -192,7 +192,7 @@ void TestTransferEngine::roundTrip()
 void TestTransferEngine::missingRemoteFile()
 {
     const QString localPath = Local(QStringLiteral("keep.txt"));
-    QVERIFY(WriteFile(localPath, "precious"));
+    QVERIFY(writeFile(localPath, "precious"));
     CTransferEngine engine(LoopbackRequest(m_pServer->Port(), true, "/no such file", localPath));
     RecordingDisplay display; // answers yes to replacing the local file
     QVERIFY(RunToEnd(engine, display));
@@ -203,8 +203,8 @@ void TestTransferEngine::missingRemoteFile()
              qPrintable(error));
     QCOMPARE(engine.Failure().eError, TransferError::OpenRemote);
     QCOMPARE(TransferText::ErrorText(engine.Failure()), error);
-    QCOMPARE(ReadFile(localPath), QByteArray("precious"));
-    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("keep.txt")});
+    QCOMPARE(readFile(localPath), QByteArray("precious"));
+    QCOMPARE(names(m_pLocal->path()), QStringList{QStringLiteral("keep.txt")});
     QVERIFY(!display.StatusIds().contains(IDS_STATUS_DOWNLOADING));
 }
 
@@ -225,8 +225,8 @@ void TestTransferEngine::replaceQuestion()
     const QString localPath = Local(QStringLiteral("t.bin"));
     const QString remotePath = Remote("t.bin");
     const QByteArray fresh = RandomBytes(20000);
-    QVERIFY(WriteFile(download ? remotePath : localPath, fresh));
-    QVERIFY(WriteFile(download ? localPath : remotePath, "old content"));
+    QVERIFY(writeFile(download ? remotePath : localPath, fresh));
+    QVERIFY(writeFile(download ? localPath : remotePath, "old content"));
 
     CTransferEngine engine(LoopbackRequest(m_pServer->Port(), download, "/t.bin", localPath));
     RecordingDisplay display;
@@ -239,17 +239,17 @@ void TestTransferEngine::replaceQuestion()
     const QString target = download ? localPath : remotePath;
     if (answer) {
         QVERIFY(!display.Failed());
-        QCOMPARE(ReadFile(target), fresh);
+        QCOMPARE(readFile(target), fresh);
     } else {
         // Declined: ends as failed without a message, the file as it was.
         QVERIFY(display.Failed());
         QCOMPARE(display.Error(), QString());
-        QCOMPARE(ReadFile(target), QByteArray("old content"));
+        QCOMPARE(readFile(target), QByteArray("old content"));
         // A declined download asks before anything goes on the wire.
         if (download)
             QVERIFY(display.StatusIds().isEmpty());
     }
-    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("t.bin")});
+    QCOMPARE(names(m_pLocal->path()), QStringList{QStringLiteral("t.bin")});
     QCOMPARE(TempFiles(m_pRoot->path()), QStringList());
 }
 
@@ -267,10 +267,10 @@ void TestTransferEngine::resume()
     const qint64 offset = 400000;
     const QString localPath = Local(QStringLiteral("r.bin"));
     const QString remotePath = Remote("r.bin");
-    QVERIFY(WriteFile(download ? remotePath : localPath, content));
+    QVERIFY(writeFile(download ? remotePath : localPath, content));
     // The partial side; for a download, bytes past the offset are cut first.
     QVERIFY(
-        WriteFile(download ? localPath : remotePath,
+        writeFile(download ? localPath : remotePath,
                   download ? content.left(offset) + "junk past the offset" : content.left(offset)));
 
     TransferRequest request = LoopbackRequest(m_pServer->Port(), download, "/r.bin", localPath);
@@ -281,7 +281,7 @@ void TestTransferEngine::resume()
     QVERIFY(RunToEnd(engine, display));
 
     QCOMPARE(display.Error(), QString());
-    QCOMPARE(Hash(ReadFile(download ? localPath : remotePath)), Hash(content));
+    QCOMPARE(Hash(readFile(download ? localPath : remotePath)), Hash(content));
     // The part already there counts: the percentage starts near 40 and ends at 100.
     const QList<int> percents = display.Percents();
     QVERIFY(!percents.isEmpty());
@@ -302,7 +302,7 @@ void TestTransferEngine::rateLimit()
     QFETCH(bool, download);
     const QByteArray content = RandomBytes(4 * 1048576);
     const QString localPath = Local(QStringLiteral("slow.bin"));
-    QVERIFY(WriteFile(download ? Remote("slow.bin") : localPath, content));
+    QVERIFY(writeFile(download ? Remote("slow.bin") : localPath, content));
     TransferRequest request = LoopbackRequest(m_pServer->Port(), download, "/slow.bin", localPath);
     request.dMaxRate = 4000.0;
     CTransferEngine engine(request);
@@ -318,7 +318,7 @@ void TestTransferEngine::rateLimit()
     const qint64 total = timer.elapsed();
 
     QCOMPARE(display.Error(), QString());
-    QCOMPARE(Hash(ReadFile(download ? localPath : Remote("slow.bin"))), Hash(content));
+    QCOMPARE(Hash(readFile(download ? localPath : Remote("slow.bin"))), Hash(content));
     QVERIFY2(total >= 900 && total < 5000, qPrintable(QString::number(total)));
     QVERIFY(!halfway.isEmpty());
     QVERIFY2(halfway.first() >= 400, qPrintable(QString::number(halfway.first())));
@@ -349,9 +349,9 @@ void TestTransferEngine::cancel()
     const QByteArray old = RandomBytes(3 * 1048576 + 5);
     const QString localPath = Local(QStringLiteral("c.bin"));
     const QString remotePath = Remote("c.bin");
-    QVERIFY(WriteFile(download ? remotePath : localPath, content));
+    QVERIFY(writeFile(download ? remotePath : localPath, content));
     if (replacing)
-        QVERIFY(WriteFile(download ? localPath : remotePath, old));
+        QVERIFY(writeFile(download ? localPath : remotePath, old));
 
     CTransferEngine engine(LoopbackRequest(m_pServer->Port(), download, "/c.bin", localPath));
     RecordingDisplay display;
@@ -372,17 +372,17 @@ void TestTransferEngine::cancel()
         QVERIFY(!display.StatusIds().contains(download ? IDS_STATUS_DOWNLOADING
                                                        : IDS_STATUS_UPLOADING));
     if (download) {
-        QCOMPARE(ReadFile(localPath), old);
-        QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
+        QCOMPARE(readFile(localPath), old);
+        QCOMPARE(names(m_pLocal->path()), QStringList{QStringLiteral("c.bin")});
         return;
     }
     // The target is as it was, byte for byte, and the partial upload is gone.
     if (replacing)
-        QCOMPARE(Hash(ReadFile(remotePath)), Hash(old));
+        QCOMPARE(Hash(readFile(remotePath)), Hash(old));
     else
         QVERIFY(!QFileInfo::exists(remotePath));
     QCOMPARE(TempFiles(m_pRoot->path()), QStringList());
-    QCOMPARE(ReadFile(localPath), content);
+    QCOMPARE(readFile(localPath), content);
 }
 
 void TestTransferEngine::serverKilledMidTransfer_data()
@@ -399,8 +399,8 @@ void TestTransferEngine::serverKilledMidTransfer()
     const QString localPath = Local(QStringLiteral("k.bin"));
     const QByteArray before = download ? QByteArray("old target") : content;
     if (download)
-        QVERIFY(WriteFile(Remote("k.bin"), content));
-    QVERIFY(WriteFile(localPath, before));
+        QVERIFY(writeFile(Remote("k.bin"), content));
+    QVERIFY(writeFile(localPath, before));
 
     CTransferEngine engine(LoopbackRequest(m_pServer->Port(), download, "/k.bin", localPath));
     RecordingDisplay display;
@@ -423,8 +423,8 @@ void TestTransferEngine::serverKilledMidTransfer()
     QVERIFY(display.Failed());
     QVERIFY2(display.Error().startsWith(Prefix(download ? IDS_ERR_TRANSFER : IDS_ERR_UPLOAD)),
              qPrintable(display.Error()));
-    QCOMPARE(ReadFile(localPath), before);
-    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("k.bin")});
+    QCOMPARE(readFile(localPath), before);
+    QCOMPARE(names(m_pLocal->path()), QStringList{QStringLiteral("k.bin")});
     // Whatever reached the server is under the temporary name, never the target's.
     if (!download)
         QVERIFY(!QFileInfo::exists(Remote("k.bin")));
@@ -440,7 +440,7 @@ void TestTransferEngine::diskFull_data()
 void TestTransferEngine::diskFull()
 {
     QFETCH(bool, tmpfs);
-    QVERIFY(WriteFile(Remote("big.bin"), RandomBytes(4 * 1048576)));
+    QVERIFY(writeFile(Remote("big.bin"), RandomBytes(4 * 1048576)));
     QTemporaryDir mountPoint;
     QString dir = m_pLocal->path();
     std::function<void()> undo;
@@ -471,7 +471,7 @@ void TestTransferEngine::diskFull()
     }
     const auto restore = qScopeGuard([&] { undo(); });
     const QString localPath = dir + QStringLiteral("/big.bin");
-    QVERIFY(WriteFile(localPath, "old target"));
+    QVERIFY(writeFile(localPath, "old target"));
 
     CTransferEngine engine(LoopbackRequest(m_pServer->Port(), true, "/big.bin", localPath));
     RecordingDisplay display;
@@ -482,8 +482,8 @@ void TestTransferEngine::diskFull()
     QVERIFY2(error.startsWith(Prefix(IDS_ERR_TRANSFER)) &&
                  error.endsWith(tmpfs ? QStringLiteral("(28)") : QStringLiteral("(27)")),
              qPrintable(error));
-    QCOMPARE(ReadFile(localPath), QByteArray("old target"));
-    QCOMPARE(Names(dir), QStringList{QStringLiteral("big.bin")});
+    QCOMPARE(readFile(localPath), QByteArray("old target"));
+    QCOMPARE(names(dir), QStringList{QStringLiteral("big.bin")});
 }
 
 void TestTransferEngine::throughProxy_data()
@@ -516,7 +516,7 @@ void TestTransferEngine::throughProxy()
     QVERIFY(proxy.start());
     const QByteArray content = RandomBytes(300000);
     const QString localPath = Local(QStringLiteral("p.bin"));
-    QVERIFY(WriteFile(download ? Remote("p.bin") : localPath, content));
+    QVERIFY(writeFile(download ? Remote("p.bin") : localPath, content));
     TransferRequest request =
         LoopbackRequest(m_pServer->Port(), download, "/p.bin", localPath, passive);
     request.proxy.eKind = mode == QLatin1String("environment") ? TransferProxy::Kind::Environment
@@ -530,7 +530,7 @@ void TestTransferEngine::throughProxy()
     QVERIFY(RunToEnd(engine, display));
 
     QVERIFY2(!display.Failed(), qPrintable(display.Error()));
-    QCOMPARE(ReadFile(download ? localPath : Remote("p.bin")), content);
+    QCOMPARE(readFile(download ? localPath : Remote("p.bin")), content);
     const QByteArrayList requests = proxy.requests();
     if (mode == QLatin1String("direct")) {
         QCOMPARE(requests, QByteArrayList());

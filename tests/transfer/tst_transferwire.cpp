@@ -134,7 +134,7 @@ void TestTransferWire::loginRefused()
     QCOMPARE(display.StatusIds(),
              (QList<int>{IDS_STATUS_RESOLVING, IDS_STATUS_RESOLVED, IDS_STATUS_CONNECTING}));
     QVERIFY2(server.failures().isEmpty(), qPrintable(server.failures().join(u'\n')));
-    QVERIFY(Names(m_pLocal->path()).isEmpty());
+    QVERIFY(names(m_pLocal->path()).isEmpty());
 }
 
 void TestTransferWire::controlCharactersInLogin_data()
@@ -244,7 +244,7 @@ void TestTransferWire::cancelWhileConnecting()
 
     QVERIFY(!display.Failed());
     QCOMPARE(display.Error(), QString());
-    QVERIFY(Names(m_pLocal->path()).isEmpty());
+    QVERIFY(names(m_pLocal->path()).isEmpty());
 }
 
 void TestTransferWire::restartRefused()
@@ -269,7 +269,7 @@ void TestTransferWire::restartRefused()
         .reply("502 REST not implemented here.");
     QVERIFY(server.start());
     const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
-    QVERIFY(WriteFile(localPath, "12345"));
+    QVERIFY(writeFile(localPath, "12345"));
     TransferRequest request = LoopbackRequest(server.port(), true, "/f.bin", localPath);
     request.nResumeOffset = 5;
     request.bPromptReplace = false;
@@ -282,7 +282,7 @@ void TestTransferWire::restartRefused()
     QCOMPARE(display.Error(), StringTable::Text(IDS_ERR_RESTART_REPLY)
                                   .arg(QStringLiteral("502 REST not implemented here.")));
     // What was there before the restart stays.
-    QCOMPARE(ReadFile(localPath), QByteArray("12345"));
+    QCOMPARE(readFile(localPath), QByteArray("12345"));
     QVERIFY(!server.transcript().contains("RETR f.bin"));
 }
 
@@ -408,7 +408,7 @@ void TestTransferWire::serverGoneMidTransfer()
 
     const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
     const QByteArray before = download ? QByteArray("old target") : content;
-    QVERIFY(WriteFile(localPath, before));
+    QVERIFY(writeFile(localPath, before));
     TransferRequest request = LoopbackRequest(relay.port(), download, "/f.bin", localPath);
     request.bPromptReplace = download; // the local question is answered yes
     CTransferEngine engine(request);
@@ -422,7 +422,7 @@ void TestTransferWire::serverGoneMidTransfer()
     const QString error = display.Error();
     if (succeeds) {
         QVERIFY2(!display.Failed(), qPrintable(error));
-        QCOMPARE(ReadFile(localPath), content);
+        QCOMPARE(readFile(localPath), content);
         // Not waited for, but still said.
         QTRY_COMPARE_WITH_TIMEOUT(server.transcript().last(), QByteArray("QUIT"), 2000);
     } else {
@@ -433,9 +433,9 @@ void TestTransferWire::serverGoneMidTransfer()
         if (data == Data::All && (finalReply.startsWith('4') || finalReply.startsWith('5')))
             QVERIFY2(error.endsWith(u'\n' + QString::fromLatin1(finalReply)), qPrintable(error));
         // The old target stays whole; an upload's source is only read.
-        QCOMPARE(ReadFile(localPath), before);
+        QCOMPARE(readFile(localPath), before);
     }
-    QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("f.bin")}); // no partial file
+    QCOMPARE(names(m_pLocal->path()), QStringList{QStringLiteral("f.bin")}); // no partial file
     if (!download && data == Data::All)
         QCOMPARE(server.receivedData().size(), content.size());
     if (download)
@@ -577,7 +577,7 @@ void TestTransferWire::uploadRename()
     QVERIFY(server.start());
 
     const QString localPath = m_pLocal->filePath(QStringLiteral("up.bin"));
-    QVERIFY(WriteFile(localPath, content));
+    QVERIFY(writeFile(localPath, content));
     CTransferEngine engine(LoopbackRequest(server.port(), false, '/' + name, localPath));
     RecordingDisplay display; // yes to replacing the target
     display.m_bAnswerDirect = storeDirectly;
@@ -618,7 +618,7 @@ void TestTransferWire::uploadRename()
                           QStringLiteral("\n451 Try later.")));
         break;
     }
-    QCOMPARE(ReadFile(localPath), content);
+    QCOMPARE(readFile(localPath), content);
 }
 
 void TestTransferWire::uploadCancelRemovesTemp()
@@ -647,7 +647,7 @@ void TestTransferWire::uploadCancelRemovesTemp()
 
     const QString localPath = m_pLocal->filePath(QStringLiteral("up.bin"));
     const QByteArray content = RandomBytes(8 * 1048576);
-    QVERIFY(WriteFile(localPath, content));
+    QVERIFY(writeFile(localPath, content));
     TransferRequest request = LoopbackRequest(relay.port(), false, "/f.bin", localPath);
     request.bPromptReplace = false;
     CTransferEngine engine(request);
@@ -712,7 +712,7 @@ void TestTransferWire::activeDataPeer()
 
     const QString localPath = m_pLocal->filePath(QStringLiteral("f.bin"));
     if (localExists)
-        QVERIFY(WriteFile(localPath, "old target"));
+        QVERIFY(writeFile(localPath, "old target"));
     CTransferEngine engine(LoopbackRequest(server.port(), true, "/f.bin", localPath, false));
     RecordingDisplay display;
     QVERIFY(engine.Start(&display));
@@ -736,7 +736,7 @@ void TestTransferWire::activeDataPeer()
     if (!stranger) {
         QVERIFY2(server.failures().isEmpty(), qPrintable(server.failures().join(u'\n')));
         QVERIFY2(!display.Failed(), qPrintable(display.Error()));
-        QCOMPARE(ReadFile(localPath), content);
+        QCOMPARE(readFile(localPath), content);
         return;
     }
     // A failure in plain words, not a cancel, and nothing of the stranger's kept.
@@ -745,10 +745,10 @@ void TestTransferWire::activeDataPeer()
                                   .arg(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1")));
     QVERIFY(!engine.IsAborted());
     if (localExists) {
-        QCOMPARE(ReadFile(localPath), QByteArray("old target"));
-        QCOMPARE(Names(m_pLocal->path()), QStringList{QStringLiteral("f.bin")});
+        QCOMPARE(readFile(localPath), QByteArray("old target"));
+        QCOMPARE(names(m_pLocal->path()), QStringList{QStringLiteral("f.bin")});
     } else {
-        QVERIFY(Names(m_pLocal->path()).isEmpty());
+        QVERIFY(names(m_pLocal->path()).isEmpty());
     }
 }
 
