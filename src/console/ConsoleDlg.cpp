@@ -5,6 +5,7 @@
 #include "console/ConsoleTemplate.h"
 #include "console/DisplayText.h"
 #include "console/FolderBrowser.h"
+#include "console/FolderItem.h"
 #include "console/HostPort.h"
 #include "console/LogModel.h"
 #include "controls/Artwork.h"
@@ -13,8 +14,10 @@
 #include "controls/RoundGroupBox.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinListCtrl.h"
+#include "ftp/RemotePath.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
+#include "transfer/TransferCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,10 +37,15 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    m_template.Build(this, ConsoleTemplate::Template(),
-                     [this](const DialogControl& control, QWidget* parent) {
-                         return CreateControl(control, parent);
-                     });
+    Build(ConsoleTemplate::Template(), [this](const DialogControl& control, QWidget* parent) {
+        return CreateControl(control, parent);
+    });
+    static const FieldBinding<CConsoleDlg> kBindings[] = {
+        {IDC_HOST, &CConsoleDlg::m_strHost},         {IDC_USER_NAME, &CConsoleDlg::m_strUserName},
+        {IDC_PASSWORD, &CConsoleDlg::m_strPassword}, {IDC_COMMAND, &CConsoleDlg::m_strCommand},
+        {IDC_PASSIVE, &CConsoleDlg::m_nPassiveMode},
+    };
+    Bind(*this, kBindings);
 
     // Dialog, labels, check box and frames on white; edits and lists keep their colours.
     QPalette palette = this->palette();
@@ -58,7 +66,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     m_strUserName = stored.strUserName;
     m_strPassword = stored.strPassword;
     m_nPassiveMode = stored.nPassiveMode;
-    WriteControls();
+    writeControls();
     m_pLog = new CLogModel(this);
     m_listLog->setModel(m_pLog);
     SetupFolderBrowser();
@@ -181,7 +189,7 @@ void CConsoleDlg::ConnectAdminButtons()
         // The controls are read first, so the current password is the one in its box: slots
         // run in the order they were connected.
         QPushButton* pButton = Control<QPushButton>(button.id);
-        connect(pButton, &QPushButton::clicked, this, &CConsoleDlg::ReadControls);
+        connect(pButton, &QPushButton::clicked, this, &CConsoleDlg::readControls);
         connect(pButton, &QPushButton::clicked, m_pAdmin, button.handler);
     }
 }
@@ -189,24 +197,6 @@ void CConsoleDlg::ConnectAdminButtons()
 ConnectionSettings CConsoleDlg::Connection() const
 {
     return {m_strHost, m_strUserName, m_strPassword, m_nPassiveMode};
-}
-
-void CConsoleDlg::ReadControls()
-{
-    m_strHost = Control<QLineEdit>(IDC_HOST)->text();
-    m_strUserName = Control<QLineEdit>(IDC_USER_NAME)->text();
-    m_strPassword = Control<QLineEdit>(IDC_PASSWORD)->text();
-    m_strCommand = Control<QLineEdit>(IDC_COMMAND)->text();
-    m_nPassiveMode = Control<QCheckBox>(IDC_PASSIVE)->isChecked() ? 1 : 0;
-}
-
-void CConsoleDlg::WriteControls()
-{
-    Control<QLineEdit>(IDC_HOST)->setText(m_strHost);
-    Control<QLineEdit>(IDC_USER_NAME)->setText(m_strUserName);
-    Control<QLineEdit>(IDC_PASSWORD)->setText(m_strPassword);
-    Control<QLineEdit>(IDC_COMMAND)->setText(m_strCommand);
-    Control<QCheckBox>(IDC_PASSIVE)->setChecked(m_nPassiveMode != 0);
 }
 
 void CConsoleDlg::EnableOnlineControls(bool bConnected)
@@ -220,10 +210,10 @@ void CConsoleDlg::EnableOnlineControls(bool bConnected)
 
 void CConsoleDlg::OnConnect()
 {
-    ReadControls();
+    readControls();
     m_pSettings->Save(Connection());
     m_ftp.SetEventSink(this);
-    WriteControls();
+    writeControls();
 
     const HostPort target = HostPort::Parse(m_strHost);
     m_codec.Reset();
@@ -248,9 +238,9 @@ void CConsoleDlg::OnDisconnect()
 
 void CConsoleDlg::OnSend()
 {
-    ReadControls();
+    readControls();
     m_strCommand = m_strCommand.trimmed();
-    WriteControls();
+    writeControls();
     if (m_strCommand.compare(QLatin1String("bye"), Qt::CaseInsensitive) == 0 ||
         m_strCommand.compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
         m_ftp.Logout();
@@ -347,21 +337,21 @@ void CConsoleDlg::contextMenuEvent(QContextMenuEvent* event)
         OnAbout();
 }
 
-#ifdef Q_OS_WIN
-void CConsoleDlg::showEvent(QShowEvent* event)
+// The fields were written when the settings were loaded, and what has been typed since stays,
+// so the bound fields are not written again here.
+void CConsoleDlg::OnInitDialog()
 {
-    CLayoutDialog::showEvent(event);
-    if (m_bSystemMenuReady)
-        return;
-    m_bSystemMenuReady = true;
+#ifdef Q_OS_WIN
     const QString text = StringTable::Text(IDS_ABOUTBOX);
     HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
     if (menu && !text.isEmpty()) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, reinterpret_cast<LPCWSTR>(text.utf16()));
     }
+#endif
 }
 
+#ifdef Q_OS_WIN
 bool CConsoleDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
     const MSG* msg = static_cast<const MSG*>(message);
@@ -373,3 +363,55 @@ bool CConsoleDlg::nativeEvent(const QByteArray& eventType, void* message, qintpt
     return CLayoutDialog::nativeEvent(eventType, message, result);
 }
 #endif
+
+void CConsoleDlg::ConnectTransferButtons()
+{
+    connect(Control<QPushButton>(IDC_UPLOAD), &QPushButton::clicked, this, &CConsoleDlg::OnUpload);
+    connect(Control<QPushButton>(IDC_DOWNLOAD), &QPushButton::clicked, this,
+            &CConsoleDlg::OnDownload);
+}
+
+TransferLogin CConsoleDlg::TransferAccount() const
+{
+    const HostPort target = HostPort::Parse(m_strHost);
+    return TransferLogin{target.host, target.port, m_strUserName, m_strPassword,
+                         m_nPassiveMode != 0};
+}
+
+// The account as an earlier command last read it from the fields; the upload does not read
+// them again.
+void CConsoleDlg::OnUpload()
+{
+    const CTransferCommands::Result result =
+        CTransferCommands::Upload(this, TransferAccount(), m_pBrowser->RemoteDir(),
+                                  [this](const QString& name) { return EncodeTyped(name); });
+    // Listed again whatever the outcome, so that a partly stored file shows.
+    if (result != CTransferCommands::Result::NoTransfer)
+        m_pBrowser->ShowFolder(RemotePath::Folder(m_pBrowser->RemoteDir()));
+}
+
+void CConsoleDlg::OnDownload()
+{
+    const FolderItem* item = m_pBrowser->SelectedItem();
+    if (!item)
+        return;
+    if (item->IsFolder()) {
+        m_pBrowser->OnDblclkFolderList(); // navigates; no transfer
+        return;
+    }
+    DownloadEntry(*item);
+}
+
+void CConsoleDlg::DownloadEntry(const FolderItem& item)
+{
+    // Copied: the view may change while the dialogs are open.
+    const QByteArray name = item.m_baName;
+    const QString displayName = item.m_strDisplayName;
+    CTransferCommands::Download(
+        this,
+        [this] {
+            readControls(); // the fields as they show now
+            return TransferAccount();
+        },
+        m_pBrowser->RemoteDir(), name, displayName);
+}

@@ -37,8 +37,6 @@ public:
 
     const LayoutTableRow* GetLayoutTable() const override;
 
-    QWidget* Control(int id) const { return m_template.Control(id); }
-    template <class T> T* Control(int id) const { return m_template.Control<T>(id); }
     // The message log's lines, and the list that shows them.
     CLogModel* LogModel() const { return m_pLog; }
     CColorListBox* LogList() const { return m_listLog; }
@@ -48,10 +46,6 @@ public:
     const CSessionCodec& Codec() const { return m_codec; }
     // The connection values as the last command read them from the fields.
     ConnectionSettings Connection() const;
-
-    // Controls to members and back.
-    void ReadControls();
-    void WriteControls();
 
 public Q_SLOTS:
     void OnConnect();
@@ -69,10 +63,10 @@ protected:
     void OnError(const QByteArray& text) override;
     void OnAlert(const QByteArray& text) override;
 
+    void OnInitDialog() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void done(int result) override;
 #ifdef Q_OS_WIN
-    void showEvent(QShowEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
 
@@ -100,7 +94,6 @@ private:
     CFtpClient m_ftp;
     CSessionCodec m_codec;
 
-    CDialogTemplate m_template;
     CColorListBox* m_listLog = nullptr;
     CLogModel* m_pLog = nullptr;
     CSkinListCtrl* m_listFolder = nullptr;
@@ -108,7 +101,4 @@ private:
     CSettingsStore* m_pSettings = nullptr;
     CAdminCommands* m_pAdmin = nullptr;
     int m_nBusyCursors = 0;
-#ifdef Q_OS_WIN
-    bool m_bSystemMenuReady = false;
-#endif
 };

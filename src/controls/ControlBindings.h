@@ -14,7 +14,8 @@ class CDialogTemplate;
 // One row of a binding table: a control id and the field of a value type that the control
 // shows. A QString field goes to a control whose user property is a string (a line edit's
 // text, an address entry's address), a bool field to one whose user property is a bool (a
-// check box's checked state).
+// check box's checked state). An int field is a flag shown in such a check box: nonzero is
+// checked, and reading back gives 1 or 0.
 //
 //     const FieldBinding<Account> kBindings[] = {
 //         {IDC_ACCOUNT, &Account::name},
@@ -22,7 +23,7 @@ class CDialogTemplate;
 template <class V> struct FieldBinding
 {
     int id;
-    std::variant<QString V::*, bool V::*> field;
+    std::variant<QString V::*, bool V::*, int V::*> field;
 };
 
 // The links between a dialog's controls and the fields of its values, made from binding
@@ -44,7 +45,7 @@ public:
     void Read() const;
 
 private:
-    using Field = std::variant<QString*, bool*>;
+    using Field = std::variant<QString*, bool*, int*>;
     struct Link
     {
         QPointer<QWidget> widget;

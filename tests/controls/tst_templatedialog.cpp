@@ -22,6 +22,7 @@ constexpr int IDC_FLAG = 13;
 constexpr int IDC_OTHER = 14;
 constexpr int IDC_CODE = 15;
 constexpr int IDC_NOTE = 16;
+constexpr int IDC_MODE = 17;
 constexpr int IDC_MISSING = 99;
 
 struct Sample
@@ -31,6 +32,7 @@ struct Sample
     QString code;
     bool flag = false;
     bool other = true;
+    int mode = 0; // a flag kept as a number, as a stored setting is
 
     bool operator==(const Sample&) const = default;
 };
@@ -60,6 +62,7 @@ const DialogControl kControls[] = {
     {IDC_OTHER, K::CheckBox, "Other", 60, 35, 50, 10, CS_NONE, "otherCheck"},
     {IDC_CODE, K::Custom, "", 7, 47, 50, 12, CS_NONE, "codeEdit"},
     {IDC_NOTE, K::Label, "Note", 60, 47, 50, 8, CS_NONE, "noteLabel"},
+    {IDC_MODE, K::CheckBox, "Mode", 7, 59, 50, 10, CS_NONE, "modeCheck"},
     {IDOK, K::DefaultButton, "OK", 7, 70, 50, 14, CS_NONE, "okButton"},
     {IDCANCEL, K::Button, "Cancel", 63, 70, 50, 14, CS_NONE, "cancelButton"},
 };
@@ -68,7 +71,7 @@ const DialogTemplateDef kTemplate = {"SampleDlg", "Sample", 120, 90, kControls};
 
 const FieldBinding<Sample> kBindings[] = {
     {IDC_NAME, &Sample::name}, {IDC_SECRET, &Sample::secret}, {IDC_CODE, &Sample::code},
-    {IDC_FLAG, &Sample::flag}, {IDC_OTHER, &Sample::other},
+    {IDC_FLAG, &Sample::flag}, {IDC_OTHER, &Sample::other},   {IDC_MODE, &Sample::mode},
 };
 
 QWidget* CreateControl(const DialogControl& control, QWidget* parent)
@@ -201,6 +204,10 @@ void TestTemplateDialog::bindingRoundTrip_data()
         << sample(&Sample::flag, true) << IDC_FLAG << QVariant(true) << QVariant(false) << Sample();
     QTest::newRow("check box cleared") << sample(&Sample::other, false) << IDC_OTHER
                                        << QVariant(false) << QVariant(true) << Sample();
+    QTest::newRow("number flag, nonzero")
+        << sample(&Sample::mode, 2) << IDC_MODE << QVariant(true) << QVariant(false) << Sample();
+    QTest::newRow("number flag, set")
+        << Sample() << IDC_MODE << QVariant(false) << QVariant(true) << sample(&Sample::mode, 1);
     QTest::newRow("custom control")
         << sample(&Sample::code, QStringLiteral("A-1")) << IDC_CODE
         << QVariant(QStringLiteral("A-1")) << QVariant(QStringLiteral("B-2"))
@@ -217,11 +224,9 @@ void TestTemplateDialog::bindingRoundTrip()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QTEST(Shown(dlg, id), "shown");
-    const QMap<int, QVariant> defaults = {{IDC_NAME, QString()},
-                                          {IDC_SECRET, QString()},
-                                          {IDC_CODE, QString()},
-                                          {IDC_FLAG, false},
-                                          {IDC_OTHER, true}};
+    const QMap<int, QVariant> defaults = {{IDC_NAME, QString()}, {IDC_SECRET, QString()},
+                                          {IDC_CODE, QString()}, {IDC_FLAG, false},
+                                          {IDC_OTHER, true},     {IDC_MODE, false}};
     for (auto it = defaults.begin(); it != defaults.end(); ++it) {
         if (it.key() != id)
             QCOMPARE(Shown(dlg, it.key()), it.value());
