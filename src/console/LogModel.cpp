@@ -39,7 +39,7 @@ QColor CLogModel::KindColor(LogKind kind)
     return QColor(255, 0, 0);
 }
 
-int CLogModel::AddLine(LogKind kind, const QString& text, QTime time)
+int CLogModel::AddLine(LogKind kind, const QString& text, std::optional<QTime> time)
 {
     // A line that cannot be added is dropped; the operation that caused it goes on.
     try {
@@ -49,10 +49,12 @@ int CLogModel::AddLine(LogKind kind, const QString& text, QTime time)
     }
 }
 
-int CLogModel::AddLineUnguarded(LogKind kind, const QString& text, QTime time)
+int CLogModel::AddLineUnguarded(LogKind kind, const QString& text, std::optional<QTime> time)
 {
-    QString line = kind == LogKind::Listing ? QStringLiteral("->  ") + text
-                                            : time.toString(QStringLiteral("[HH:mm:ss] ")) + text;
+    QString line =
+        kind == LogKind::Listing
+            ? QStringLiteral("->  ") + text
+            : time.value_or(QTime::currentTime()).toString(QStringLiteral("[HH:mm:ss] ")) + text;
     // A line longer than any screen is cut: a server's flood must not become one huge row.
     if (line.size() > kMaxLineLength)
         line = line.first(kMaxLineLength) + QChar(0x2026); // "…"

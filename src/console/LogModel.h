@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <deque>
+#include <optional>
 
 // What a line of the message log reports; the kind gives the line its colour.
 enum class LogKind
@@ -41,10 +42,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // Appends the line, stamped with the time unless it is a listing line, and drops the
-    // oldest while more than kMaxLines stand. Returns the new row, or -1 when the line could
-    // not be added.
-    int AddLine(LogKind kind, const QString& text, QTime time = QTime::currentTime());
+    // Appends the line, stamped with the time (now, when none is given) unless it is a listing
+    // line, and drops the oldest while more than kMaxLines stand. Returns the new row, or -1
+    // when the line could not be added. Listing lines never ask the clock: reading the local
+    // time costs a look at the time zone file, per line of a 100,000-line listing.
+    int AddLine(LogKind kind, const QString& text, std::optional<QTime> time = std::nullopt);
 
     static QColor KindColor(LogKind kind);
 
@@ -55,7 +57,7 @@ private:
         LogKind kind;
     };
 
-    int AddLineUnguarded(LogKind kind, const QString& text, QTime time);
+    int AddLineUnguarded(LogKind kind, const QString& text, std::optional<QTime> time);
 
     std::deque<Line> m_lines;
 };
