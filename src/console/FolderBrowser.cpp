@@ -3,6 +3,7 @@
 #include "admin/NewFolderDlg.h"
 #include "console/FolderItem.h"
 #include "console/FolderModel.h"
+#include "console/FolderSorter.h"
 #include "console/SessionCodec.h"
 #include "controls/SkinListCtrl.h"
 #include "ftp/FtpClient.h"
@@ -64,26 +65,30 @@ bool CFolderBrowser::ShowFolder(const QByteArray& path)
         return false;
     m_baRemoteDir = NormaliseRemoteDir(path);
     m_pModel->Clear();
+
+    // The rows are built and put in order while the listing arrives.
+    CFolderSorter sorter;
+    const auto addParent = [&] {
+        if (m_baRemoteDir != "/")
+            sorter.Add(FolderItem::NewFolder("..", QStringLiteral("..")));
+    };
+    addParent();
+    const QMetaObject::Connection listed =
+        connect(&m_ftp, &CFtpClient::entryListed, this, [&](const FtpFileInfo& info) {
+            if (info.m_szFullName != "." && info.m_szFullName != "..")
+                sorter.Add(FolderItem::FromEntry(info, m_codec.Decode(info.m_szFullName)));
+        });
     const bool bListed = m_ftp.List();
-
-    std::vector<FolderItem> items;
-    if (m_baRemoteDir != "/")
-        items.push_back(FolderItem::NewFolder("..", QStringLiteral("..")));
-    if (bListed) {
-        FtpFileInfo info;
-        bool bMore = true;
-        while (bMore) {
-            bMore = m_ftp.NextEntry(info);
-            if (info.m_szFullName == "." || info.m_szFullName == "..")
-                continue;
-            items.push_back(FolderItem::FromEntry(info, m_codec.Decode(info.m_szFullName)));
-        }
+    disconnect(listed);
+    int nFirstAt = -1;
+    if (!bListed) {
+        sorter.Take(nFirstAt); // what came before the failure does not count
+        addParent();
     }
+    // Row 0 was selected before the sort and stays selected wherever it went.
+    std::vector<FolderItem> items = sorter.Take(nFirstAt);
     m_pModel->AppendAll(std::move(items));
-
-    // Row 0 is selected before the sort and stays selected wherever it goes.
-    const int selected = m_pModel->Sort(0, 0);
-    m_pList->SelectRow(selected);
+    m_pList->SelectRow(nFirstAt);
     m_pList->AutoSizeColumns();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "console/FolderModel.h"
 
+#include "console/FolderSorter.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -138,26 +140,11 @@ int CFolderModel::Sort(int key, int trackedRow)
     if (key == 0) {
         // The order of CompareFolderItems, with each name folded once instead of in every one
         // of the n log n comparisons: a big folder sorts several times faster.
-        struct SortKey
-        {
-            int nRank; // the ".." row, folders, files
-            QString strFolded;
-        };
-        std::vector<SortKey> keys(n);
-        for (size_t i = 0; i < n; ++i) {
-            const FolderItem& item = m_items[i];
-            keys[i] = {item.IsParent()   ? 0
-                       : item.IsFolder() ? 1
-                                         : 2,
-                       item.m_strDisplayName.toCaseFolded()};
-        }
+        std::vector<CFolderSorter::Key> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = CFolderSorter::MakeKey(m_items[i]);
         std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-            const SortKey& x = keys[size_t(a)];
-            const SortKey& y = keys[size_t(b)];
-            if (x.nRank != y.nRank)
-                return x.nRank < y.nRank;
-            // Two ".." rows keep their order, as CompareFolderItems leaves them.
-            return x.nRank != 0 && x.strFolded < y.strFolded;
+            return CFolderSorter::Less(keys[size_t(a)], keys[size_t(b)]);
         });
     }
     std::vector<FolderItem> sorted;

@@ -92,6 +92,10 @@ public:
 Q_SIGNALS:
     // True while an operation waits for the network (for a busy cursor).
     void waitingChanged(bool waiting);
+    // Each entry of a listing as it arrives, before List() returns, so that a big folder's
+    // rows can be built while the rest is still on its way. Whether the listing as a whole
+    // counts is List()'s result.
+    void entryListed(const FtpFileInfo& info);
 
 private:
     bool RefuseIfBusy();

@@ -192,6 +192,7 @@ bool CFtpClient::TakeListingLines(QByteArray& pending, qint64& nameBytes)
             break;
         }
         m_entries.push_back(std::move(info));
+        Q_EMIT entryListed(m_entries.back());
     }
     pending.remove(0, start);
     if (bWithinBounds && pending.size() > kMaxListingLine) {

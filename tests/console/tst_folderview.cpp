@@ -7,6 +7,7 @@
 #include "app/ConsoleApp.h"
 #include "console/FolderItem.h"
 #include "console/FolderModel.h"
+#include "console/FolderSorter.h"
 
 #include <QDate>
 #include <QFontMetrics>
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace FolderHelpers;
@@ -88,6 +90,9 @@ private Q_SLOTS:
     void pathNormalised_data();
     void pathNormalised();
     void sortAgreesWithCompare();
+    void brokenListingShowsNoRows();
+    void sorterWhileArriving_data();
+    void sorterWhileArriving();
     void backslashInNameKept_data();
     void backslashInNameKept();
     void failedChangeLeavesView_data();
@@ -589,4 +594,75 @@ void TestFolderView::notConnected()
 }
 
 QTEST_MAIN(TestFolderView)
+// Rows are built while the listing arrives; a listing that breaks off counts for nothing, so
+// the rows that came before the break must not show.
+void TestFolderView::brokenListingShowsNoRows()
+{
+    ConsoleFixture f;
+    const QByteArray overlong = QByteArray(70 * 1024, 'x') + "\r\n";
+    QVERIFY(ConnectAt(f, "/pub", Dir("a") + File("b.txt") + overlong + File("c.txt")));
+    QCOMPARE(names(*f.dlg), QStringList{".."});
+    QCOMPARE(selected(*f.dlg), QStringLiteral(".."));
+    QVERIFY(f.texts().contains("Listing line too long"));
+}
+
+void TestFolderView::sorterWhileArriving_data()
+{
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("parentFirst");
+    QTest::newRow("chunks of one") << 1 << 57 << true;
+    QTest::newRow("chunks of three, at the root") << 3 << 100 << false;
+    QTest::newRow("uneven last chunk") << 7 << 1000 << true;
+    QTest::newRow("one chunk") << 4096 << 300 << true;
+    QTest::newRow("runs of many lengths") << 16 << 5000 << false;
+    QTest::newRow("nothing listed") << 4 << 0 << true;
+}
+
+// Rows sorted while they arrive come out exactly as a stable sort of the whole folder by the
+// view's order puts them: equal names keep their listed order, whatever the chunks were.
+void TestFolderView::sorterWhileArriving()
+{
+    QFETCH(int, chunk);
+    QFETCH(int, count);
+    QFETCH(bool, parentFirst);
+    // Few distinct names, so that many rows compare equal; a ".." row inside as well.
+    const QStringList names = {QStringLiteral("b"),  QStringLiteral("B"),    QStringLiteral("a"),
+                               QStringLiteral("Ä"),  QStringLiteral("ä"),    QStringLiteral("ß"),
+                               QStringLiteral("SS"), QStringLiteral("檔案"), QStringLiteral(".."),
+                               QStringLiteral("10"), QStringLiteral("9"),    QString()};
+    std::vector<FolderItem> listed;
+    if (parentFirst)
+        listed.push_back(FolderItem::NewFolder("..", QStringLiteral("..")));
+    for (int i = 0; i < count; ++i) {
+        const QString name = names[(i * 7 + i / 5) % names.size()];
+        FtpFileInfo info;
+        info.m_szFullName = name.toUtf8();
+        info.m_attribute = (i % 4 == 0) ? FtpFileInfo::kDirectory : 0;
+        listed.push_back(FolderItem::FromEntry(info, name));
+    }
+    for (size_t i = 0; i < listed.size(); ++i)
+        listed[i].m_nSize = qint64(i); // the listed position, to see the order of equals
+
+    std::vector<FolderItem> expected = listed;
+    std::stable_sort(
+        expected.begin(), expected.end(),
+        [](const FolderItem& a, const FolderItem& b) { return CompareFolderItems(a, b, 0) < 0; });
+    CFolderSorter sorter(chunk);
+    for (const FolderItem& item : listed)
+        sorter.Add(item);
+    int firstAt = -2;
+    const std::vector<FolderItem> sorted = sorter.Take(firstAt);
+
+    QCOMPARE(sorted.size(), expected.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        QCOMPARE(sorted[i].m_nSize, expected[i].m_nSize);
+    const auto first = std::find_if(sorted.begin(), sorted.end(),
+                                    [](const FolderItem& item) { return item.m_nSize == 0; });
+    QCOMPARE(firstAt, first == sorted.end() ? -1 : int(first - sorted.begin()));
+    // Taken: the sorter starts again empty.
+    QVERIFY(sorter.Take(firstAt).empty());
+    QCOMPARE(firstAt, -1);
+}
+
 #include "tst_folderview.moc"
