@@ -80,14 +80,13 @@ bool CFolderBrowser::ShowFolder(const QByteArray& path)
         });
     const bool bListed = m_ftp.List();
     disconnect(listed);
-    int nFirstAt = -1;
     if (!bListed) {
-        sorter.Take(nFirstAt); // what came before the failure does not count
+        sorter = CFolderSorter(); // what came before the failure does not count
         addParent();
     }
     // Row 0 was selected before the sort and stays selected wherever it went.
-    std::vector<FolderItem> items = sorter.Take(nFirstAt);
-    m_pModel->AppendAll(std::move(items));
+    int nFirstAt = -1;
+    m_pModel->AppendAll(sorter.Take(nFirstAt));
     m_pList->SelectRow(nFirstAt);
     m_pList->AutoSizeColumns();
     return true;

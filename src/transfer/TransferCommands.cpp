@@ -37,10 +37,15 @@ void ShowSuccess(QWidget* pParent, const QString& text)
     box.exec();
 }
 
-int RunTransfer(QWidget* pParent, const TransferRequest& request)
+// Runs the transfer dialog and, when the file is across, says so.
+CTransferCommands::Result RunTransfer(QWidget* pParent, const TransferRequest& request,
+                                      const char* success)
 {
     CFTPTransferDlg dlg(request, pParent);
-    return dlg.exec();
+    if (dlg.exec() != QDialog::Accepted)
+        return CTransferCommands::Result::NotCompleted;
+    ShowSuccess(pParent, Tr(success));
+    return CTransferCommands::Result::Completed;
 }
 
 } // namespace
@@ -79,10 +84,7 @@ CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const Tran
         return Result::NoTransfer;
     request.baRemotePath = RemotePath::Join(baRemoteDir, *name);
     request.strRemoteDisplay = ServerText::Decode(RemotePath::Folder(baRemoteDir)) + fileName;
-    if (RunTransfer(pParent, request) != QDialog::Accepted)
-        return Result::NotCompleted;
-    ShowSuccess(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "檔案上傳完成！")));
-    return Result::Completed;
+    return RunTransfer(pParent, request, QT_TRANSLATE_NOOP("CTransferCommands", "檔案上傳完成！"));
 }
 
 CTransferCommands::Result
@@ -107,8 +109,5 @@ CTransferCommands::Download(QWidget* pParent, const std::function<TransferLogin(
     request.bDownload = true;
     request.baRemotePath = RemotePath::Join(baRemoteDir, baName);
     request.strRemoteDisplay = ServerText::Decode(RemotePath::Folder(baRemoteDir)) + strDisplayName;
-    if (RunTransfer(pParent, request) != QDialog::Accepted)
-        return Result::NotCompleted;
-    ShowSuccess(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "檔案下載完成")));
-    return Result::Completed;
+    return RunTransfer(pParent, request, QT_TRANSLATE_NOOP("CTransferCommands", "檔案下載完成"));
 }
