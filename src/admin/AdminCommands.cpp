@@ -1,12 +1,16 @@
 #include "admin/AdminCommands.h"
 
+#include "admin/AccountAttributes.h"
 #include "admin/AccountNameDlg.h"
 #include "admin/AdminCommandLines.h"
 #include "admin/AdminPasswordDlg.h"
 #include "admin/IpAddressDlg.h"
 #include "admin/UserAccountDlg.h"
+#include "engine/ServerText.h"
 #include "ftp/FtpClient.h"
 #include "ftp/FtpText.h"
+
+#include <QMessageBox>
 
 CAdminCommands::CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent,
                                PasswordSource currentPassword, Encoder encode, QObject* parent)
@@ -71,13 +75,22 @@ std::optional<QString> CAdminCommands::AskIpAddress()
     return dlg.Address();
 }
 
+bool CAdminCommands::Confirm(const QString& strText)
+{
+    return QMessageBox::question(m_pDialogParent, tr("請確認"), strText,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 void CAdminCommands::OnChangePassword()
 {
     CAdminPasswordDlg dlg(m_pDialogParent);
     if (dlg.exec() != QDialog::Accepted)
         return;
     const QString current = m_currentPassword ? m_currentPassword() : QString();
-    Send(AdminCommandLines::ChangePassword(current, dlg.NewPassword()));
+    // Once the server has the new password, the old one fails every later login.
+    if (Send(AdminCommandLines::ChangePassword(current, dlg.NewPassword())) / 100 == 2)
+        Q_EMIT passwordChanged(dlg.NewPassword());
 }
 
 void CAdminCommands::OnAddUser()
@@ -91,10 +104,85 @@ void CAdminCommands::OnAddUser()
 
 void CAdminCommands::OnEditUser()
 {
-    // The editor opens with the defaults, not with the account's settings on the server.
-    CUserAccountDlg dlg(CUserAccountDlg::Mode::Edit, Account(), m_pDialogParent);
+    if (const auto name = AskAccountName())
+        EditUser(*name);
+}
+
+void CAdminCommands::EditUser(const QString& strAccount)
+{
+    // The edit sends every right back, so the editor must open with the ones the account has:
+    // opened with defaults, a right the administrator never touched would be taken away.
+    const int nCode = Send(AdminCommandLines::DescribeUser(strAccount));
+    if (nCode < 0)
+        return;
+    std::optional<Account> account;
+    if (nCode / 100 == 2) {
+        if (const std::optional<AdminTable> table = AdminTable::Read(m_ftp.Reply()))
+            account = AccountAttributes::Read(*table, strAccount);
+    }
+    if (!account) {
+        // A command that never went out leaves an earlier reply behind.
+        const QString reply = nCode ? ServerText::Decode(m_ftp.Reply()).trimmed() : QString();
+        const QString reason =
+            nCode / 100 == 2
+                ? tr("伺服器沒有回報這個帳號的全部設定。")
+                : (reply.isEmpty() ? tr("伺服器沒有回覆。") : tr("伺服器回覆：%1").arg(reply));
+        QMessageBox::warning(
+            m_pDialogParent, tr("使用者帳號"),
+            tr("無法讀取帳號「%1」的設定，沒有送出任何修改。\n\n%2").arg(strAccount, reason));
+        return;
+    }
+    CUserAccountDlg dlg(CUserAccountDlg::Mode::Edit, *account, m_pDialogParent);
     if (dlg.exec() == QDialog::Accepted)
         SendAll(AdminCommandLines::EditUser(dlg.EditedAccount()));
+}
+
+void CAdminCommands::DescribeUser(const QString& strAccount)
+{
+    Send(AdminCommandLines::DescribeUser(strAccount));
+}
+
+void CAdminCommands::KickUser(const QString& strAccount)
+{
+    Send(AdminCommandLines::KickUser(strAccount));
+}
+
+void CAdminCommands::DeleteUser(const QString& strAccount)
+{
+    if (Confirm(tr("要刪除帳號「%1」嗎？").arg(strAccount)))
+        Send(AdminCommandLines::DeleteUser(strAccount));
+}
+
+void CAdminCommands::DeleteIp(const QString& strAddress)
+{
+    if (Confirm(tr("要解除封鎖 IP 位址 %1 嗎？").arg(strAddress)))
+        Send(AdminCommandLines::DeleteIp(strAddress));
+}
+
+void CAdminCommands::BlockAndKick(const QString& strAccount, const QString& strAddress)
+{
+    if (!Confirm(
+            tr("要封鎖 IP 位址 %1，並中斷帳號「%2」的所有連線嗎？").arg(strAddress, strAccount)))
+        return;
+    // A block the server refused (say, the administrator's own address) leaves the sessions.
+    if (Send(AdminCommandLines::AddIp(strAddress)) / 100 == 2)
+        Send(AdminCommandLines::KickUser(strAccount));
+}
+
+bool CAdminCommands::List(Table eTable)
+{
+    static const QString* const kLines[] = {&AdminCommandLines::kListOnline,
+                                            &AdminCommandLines::kListUsers,
+                                            &AdminCommandLines::kListIps};
+    if (Send(*kLines[int(eTable)]) / 100 != 2)
+        return false;
+    // The address list is one column, without a tab anywhere.
+    const std::optional<AdminTable> table =
+        AdminTable::Read(m_ftp.Reply(), eTable == Table::BlockedIps);
+    if (!table)
+        return false;
+    Q_EMIT tableRead(eTable, *table);
+    return true;
 }
 
 void CAdminCommands::OnDeleteUser()
@@ -105,7 +193,7 @@ void CAdminCommands::OnDeleteUser()
 
 void CAdminCommands::OnListUsers()
 {
-    Send(AdminCommandLines::kListUsers);
+    List(Table::Accounts);
 }
 
 void CAdminCommands::OnUserProperties()
@@ -116,7 +204,7 @@ void CAdminCommands::OnUserProperties()
 
 void CAdminCommands::OnListOnline()
 {
-    Send(AdminCommandLines::kListOnline);
+    List(Table::Sessions);
 }
 
 void CAdminCommands::OnKickUser()
@@ -133,7 +221,7 @@ void CAdminCommands::OnAddIp()
 
 void CAdminCommands::OnListIps()
 {
-    Send(AdminCommandLines::kListIps);
+    List(Table::BlockedIps);
 }
 
 void CAdminCommands::OnDeleteIp()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "admin/AdminTable.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -11,11 +13,13 @@
 class CFtpClient;
 class QWidget;
 
-// The handlers of the eleven administration buttons. Each one asks for its arguments in a
+// The handlers of the eleven administration buttons, and the same commands for a named
+// account or address (the tables' row actions). Each handler asks for its arguments in a
 // modal dialog (when it has any), builds the complete command lines and sends each with
-// SendRaw. Replies reach the log through the client's events. A sequence stops early only
-// where going on would change what the user did not ask to: an add the server refused, or a
-// line the client refuses to send. A cancelled dialog sends nothing.
+// SendRaw. Replies reach the log through the client's events; a table reply is also handed
+// on whole (tableRead). A sequence stops early only where going on would change what the
+// user did not ask to: an add the server refused, an account whose settings could not be
+// read, or a line the client refuses to send. A cancelled dialog sends nothing.
 //
 //     CAdminCommands admin(m_ftp, this, [this] { return m_strPassword; },
 //                          [this](const QString& text) { return EncodeTyped(text); });
@@ -31,8 +35,36 @@ public:
     // it (the encoder says so to the user); UTF-8 when none is given.
     using Encoder = std::function<std::optional<QByteArray>(const QString&)>;
 
+    // The three live tables, each filled by one listing command.
+    enum class Table
+    {
+        Sessions,   // SITE WHO
+        Accounts,   // SITE LISTUSER
+        BlockedIps, // SITE LISTIP
+    };
+
     CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent, PasswordSource currentPassword,
                    Encoder encode = {}, QObject* parent = nullptr);
+
+    // The listing command of a table; true when its reply was a table (tableRead has run).
+    bool List(Table eTable);
+    // Reads the account's settings from the server and opens the editor with them; sends
+    // nothing when they cannot be read, and says why.
+    void EditUser(const QString& strAccount);
+    void DescribeUser(const QString& strAccount);
+    void KickUser(const QString& strAccount);
+    // With a confirmation naming the account.
+    void DeleteUser(const QString& strAccount);
+    // With a confirmation naming the address.
+    void DeleteIp(const QString& strAddress);
+    // Blocks the address and ends the account's sessions, after one confirmation naming
+    // both; the sessions are ended only when the block took.
+    void BlockAndKick(const QString& strAccount, const QString& strAddress);
+
+Q_SIGNALS:
+    void tableRead(CAdminCommands::Table eTable, const AdminTable& table);
+    // The server took the new password of the logged-in account.
+    void passwordChanged(const QString& strNewPassword);
 
 public Q_SLOTS:
     void OnChangePassword(); // 1008, SITE PSWD
@@ -49,6 +81,7 @@ public Q_SLOTS:
 
 private:
     std::optional<QString> AskAccountName();
+    bool Confirm(const QString& strText);
     std::optional<QString> AskIpAddress();
     std::optional<QByteArray> Encode(const QString& strLine) const;
     // The reply's code, 0 when there was none, -1 when the line could not be encoded.

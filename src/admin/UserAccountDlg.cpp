@@ -81,6 +81,9 @@ void CUserAccountDlg::OnInitDialog()
     Control(IDC_PASSWORD_NOTE)->setVisible(!bAdd);
     Control(IDC_HOME_NOTE)->setVisible(!bAdd);
     Control(IDC_ACCOUNT_ANONYMOUS)->setVisible(bAdd);
+    // An edit shows the settings read for one account; under another name they would be
+    // written over that account's.
+    Control<QLineEdit>(IDC_ACCOUNT)->setReadOnly(!bAdd);
 }
 
 void CUserAccountDlg::accept()

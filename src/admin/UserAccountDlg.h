@@ -4,8 +4,8 @@
 #include "controls/InputDialog.h"
 
 // The account editor. Add mode offers anonymous access; edit mode offers disabling the
-// account and notes that an empty password or root folder leaves it unchanged. The console
-// opens it with the defaults, never with the account's current settings. The password is
+// account and notes that an empty password or root folder leaves it unchanged; it opens with
+// the account's current settings and its name cannot be changed there. The password is
 // masked, with a toggle beside it to show it. It takes the account to show and, after OK,
 // gives the edited account back whole.
 class CUserAccountDlg : public CInputDialog

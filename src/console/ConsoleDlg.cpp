@@ -192,6 +192,16 @@ void CConsoleDlg::ConnectAdminButtons()
         connect(pButton, &QPushButton::clicked, this, &CConsoleDlg::readControls);
         connect(pButton, &QPushButton::clicked, m_pAdmin, button.handler);
     }
+    connect(m_pAdmin, &CAdminCommands::passwordChanged, this, &CConsoleDlg::OnPasswordChanged);
+}
+
+// The next transfer, login and start use the new password, without it being typed again.
+void CConsoleDlg::OnPasswordChanged(const QString& strPassword)
+{
+    m_strPassword = strPassword;
+    Control<QLineEdit>(IDC_PASSWORD)->setText(strPassword);
+    m_login.strPassword = strPassword;
+    m_pSettings->Save(m_login);
 }
 
 ConnectionSettings CConsoleDlg::Connection() const
@@ -211,7 +221,8 @@ void CConsoleDlg::EnableOnlineControls(bool bConnected)
 void CConsoleDlg::OnConnect()
 {
     readControls();
-    m_pSettings->Save(Connection());
+    m_login = Connection();
+    m_pSettings->Save(m_login);
     m_ftp.SetEventSink(this);
     writeControls();
 

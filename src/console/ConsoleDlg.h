@@ -81,6 +81,7 @@ private:
     TransferLogin TransferAccount() const;
     void ConnectAdminButtons();
     void OnWaitingChanged(bool bWaiting);
+    void OnPasswordChanged(const QString& strPassword);
     // Typed text in the session's encoding; nothing, with the refusal logged, when the
     // encoding cannot hold it.
     std::optional<QByteArray> EncodeTyped(const QString& text);
@@ -93,6 +94,7 @@ private:
     QString m_strCommand;
     CFtpClient m_ftp;
     CSessionCodec m_codec;
+    ConnectionSettings m_login; // the values of the last connect
 
     CColorListBox* m_listLog = nullptr;
     CLogModel* m_pLog = nullptr;

@@ -23,6 +23,10 @@ private Q_SLOTS:
     void changePasswordMasked();
     void refusedCharacters_data();
     void refusedCharacters();
+    void editReadsCurrentSettings_data();
+    void editReadsCurrentSettings();
+    void passwordChangedOnlyWhenTaken_data();
+    void passwordChangedOnlyWhenTaken();
     void refusedAddStops_data();
     void refusedAddStops();
     void encoderIsUsed();
@@ -89,12 +93,26 @@ const QByteArrayList kAddBobLines = {
     "SITE SETATTR bob allow_list true",
 };
 
-const QByteArrayList kEditDisabledLines = {
-    "SITE SETATTR bob enable false",          "SITE SETATTR bob enable_pswd false",
-    "SITE SETATTR bob allow_download false",  "SITE SETATTR bob allow_upload false",
-    "SITE SETATTR bob allow_delete false",    "SITE SETATTR bob allow_rename false",
-    "SITE SETATTR bob allow_createdir false", "SITE SETATTR bob allow_list true",
+// bob as the server describes him: enabled, may download, upload and list.
+const QByteArrayList kDescribeBob = {
+    "200-Attributes of bob:",  " Attribute\tValue",    " home\t/bob",
+    " enable\ttrue",           " enable_pswd\tfalse",  " allow_download\ttrue",
+    " allow_upload\ttrue",     " allow_delete\tfalse", " allow_rename\tfalse",
+    " allow_createdir\tfalse", " allow_list\ttrue",    "200 End of attributes.",
 };
+
+// The lines of an edit of bob that changes nothing but the rights named.
+QByteArrayList EditBobLines(const QMap<QByteArray, QByteArray>& changed)
+{
+    QByteArrayList lines;
+    const QList<std::pair<QByteArray, QByteArray>> kValues = {
+        {"enable", "true"},         {"enable_pswd", "false"},     {"home", "/bob"},
+        {"allow_download", "true"}, {"allow_upload", "true"},     {"allow_delete", "false"},
+        {"allow_rename", "false"},  {"allow_createdir", "false"}, {"allow_list", "true"}};
+    for (const auto& [name, value] : kValues)
+        lines << "SITE SETATTR bob " + name + ' ' + changed.value(name, value);
+    return lines;
+}
 
 } // namespace
 
@@ -108,28 +126,6 @@ void TestAdminCommands::flows_data()
     QTest::newRow("add, empty home")
         << Handler(&CAdminCommands::OnAddUser) << fillAccount("bob", "pw1", "", {}) << kAddBobLines
         << (QByteArrayList{"SITE ADDUSER bob ***", "SITE SETATTR bob home"} + kAddBobLines.mid(2));
-    QTest::newRow("edit, disabled") << Handler(&CAdminCommands::OnEditUser)
-                                    << fillAccount("bob", "", "", {IDC_ACCOUNT_DISABLED})
-                                    << kEditDisabledLines << QByteArrayList{};
-    QByteArrayList withPassword = kEditDisabledLines;
-    withPassword[0] = "SITE SETATTR bob enable true";
-    QTest::newRow("edit, password first")
-        << Handler(&CAdminCommands::OnEditUser) << fillAccount("bob", "s3cret", "", {})
-        << (QByteArrayList{"SITE SETATTR bob password s3cret"} + withPassword)
-        << (QByteArrayList{"SITE SETATTR bob password ******"} + withPassword);
-    QTest::newRow("edit, home and permissions")
-        << Handler(&CAdminCommands::OnEditUser)
-        << fillAccount("ann", "", "/pub", {IDC_ALLOW_UPLOAD, IDC_ALLOW_LIST})
-        << QByteArrayList{"SITE SETATTR ann enable true",
-                          "SITE SETATTR ann enable_pswd false",
-                          "SITE SETATTR ann home /pub",
-                          "SITE SETATTR ann allow_download false",
-                          "SITE SETATTR ann allow_upload true",
-                          "SITE SETATTR ann allow_delete false",
-                          "SITE SETATTR ann allow_rename false",
-                          "SITE SETATTR ann allow_createdir false",
-                          "SITE SETATTR ann allow_list false"}
-        << QByteArrayList{};
     QTest::newRow("add anonymous")
         << Handler(&CAdminCommands::OnAddUser) << fillAccount("", "", "", {IDC_ACCOUNT_ANONYMOUS})
         << QByteArrayList{"SITE ADDUSER anonymous ",
@@ -268,9 +264,6 @@ void TestAdminCommands::refusedCharacters_data()
     QTest::newRow("add, CRLF in the home folder")
         << Handler(&CAdminCommands::OnAddUser) << fillAccount("bob", "pw", "/a\r\nDELE x", {}) << 1
         << QByteArrayList{};
-    QTest::newRow("edit, LF in the password")
-        << Handler(&CAdminCommands::OnEditUser) << fillAccount("bob", "pw\nQUIT", "", {}) << 1
-        << QByteArrayList{};
 }
 
 void TestAdminCommands::refusedCharacters()
@@ -286,6 +279,114 @@ void TestAdminCommands::refusedCharacters()
     QCOMPARE(session.s.sink.Errors(),
              QByteArrayList(refusals, QByteArray("Invalid character in command")));
     QCOMPARE(session.s.server.failures(), QStringList());
+}
+
+void TestAdminCommands::editReadsCurrentSettings_data()
+{
+    QTest::addColumn<QByteArrayList>("description"); // the reply to SITE DESCUSER bob
+    QTest::addColumn<QString>("password");           // typed in the editor
+    QTest::addColumn<QList<int>>("clicks");          // boxes clicked in the editor
+    QTest::addColumn<QByteArrayList>("lines");       // sent after the DESCUSER line
+    QTest::addColumn<QString>("box");                // part of the refusal; empty: none
+
+    QTest::newRow("one right ticked, the others as they were")
+        << kDescribeBob << QString() << QList<int>{IDC_ALLOW_DELETE}
+        << EditBobLines({{"allow_delete", "true"}}) << QString();
+    QTest::newRow("one right cleared") << kDescribeBob << QString() << QList<int>{IDC_ALLOW_UPLOAD}
+                                       << EditBobLines({{"allow_upload", "false"}}) << QString();
+    QByteArrayList disabled = kDescribeBob;
+    disabled[3] = " enable\tfalse";
+    QTest::newRow("a disabled account stays disabled")
+        << disabled << QString() << QList<int>{} << EditBobLines({{"enable", "false"}})
+        << QString();
+    QTest::newRow("password typed goes first")
+        << kDescribeBob << QStringLiteral("s3cret") << QList<int>{}
+        << (QByteArrayList{"SITE SETATTR bob password s3cret"} + EditBobLines({})) << QString();
+    QByteArrayList chinese = kDescribeBob;
+    chinese[1] = " \xc4\xdd\xa9\xca\t\xad\xc8"; // 屬性, 值 in Big5
+    QTest::newRow("Chinese header")
+        << chinese << QString() << QList<int>{} << EditBobLines({}) << QString();
+    QTest::newRow("no such account")
+        << QByteArrayList{"550 No account named bob."} << QString() << QList<int>{}
+        << QByteArrayList{} << QStringLiteral("No account named bob.");
+    QByteArrayList missing = kDescribeBob;
+    missing.removeAt(10); // allow_list
+    QTest::newRow("a right missing from the description")
+        << missing << QString() << QList<int>{} << QByteArrayList{} << QStringLiteral("全部設定");
+    QTest::newRow("not a table") << QByteArrayList{"200 bob is fine."} << QString() << QList<int>{}
+                                 << QByteArrayList{} << QStringLiteral("全部設定");
+    // A line break typed in the password stops the whole edit.
+    QTest::newRow("LF in the password") << kDescribeBob << QStringLiteral("pw\nQUIT")
+                                        << QList<int>{} << QByteArrayList{} << QString();
+}
+
+void TestAdminCommands::editReadsCurrentSettings()
+{
+    QFETCH(QByteArrayList, description);
+    QFETCH(QString, password);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QString, box);
+    AdminSession session;
+    session.s.ScriptLogin();
+    session.s.server.expect("SITE DESCUSER bob");
+    for (const QByteArray& line : description)
+        session.s.server.reply(line);
+    for (const QByteArray& line : lines)
+        session.s.server.expect(line).reply("200 ok");
+    session.s.server.expect("NOOP").reply("200 ok");
+    QVERIFY(session.s.Login());
+
+    Account shown;
+    QString boxText;
+    const auto answered = answerModal<QDialog>([&](QDialog& dlg) {
+        if (auto* message = qobject_cast<QMessageBox*>(&dlg)) {
+            boxText = message->text();
+            message->close();
+            return;
+        }
+        auto* editor = qobject_cast<CUserAccountDlg*>(&dlg);
+        QVERIFY(editor);
+        // The name is the one read; it cannot be changed to another account's.
+        QVERIFY(editor->Control<QLineEdit>(IDC_ACCOUNT)->isReadOnly());
+        editor->Control<QLineEdit>(IDC_ACCOUNT_PASSWORD)->setText(password);
+        for (int id : clicks)
+            editor->Control<QCheckBox>(id)->click();
+        clickOk(dlg);
+    });
+    session.admin.EditUser(QStringLiteral("bob"));
+    QVERIFY(answered->answered());
+    QCOMPARE(session.Sent(), QList<QByteArray>{"SITE DESCUSER bob"} + lines);
+    if (box.isEmpty())
+        QVERIFY2(boxText.isEmpty(), qPrintable(boxText));
+    else
+        QVERIFY2(boxText.contains(box) && boxText.contains(QLatin1String("bob")),
+                 qPrintable(boxText));
+    QCOMPARE(session.s.server.failures(), QStringList());
+}
+
+void TestAdminCommands::passwordChangedOnlyWhenTaken_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("taken") << QByteArray("200 Password changed.") << true;
+    QTest::newRow("wrong old password") << QByteArray("550 Wrong password.") << false;
+    QTest::newRow("unknown command") << QByteArray("500 Unknown command.") << false;
+}
+
+void TestAdminCommands::passwordChangedOnlyWhenTaken()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, changed);
+    AdminSession session;
+    session.s.ScriptLogin();
+    session.s.server.expect("SITE PSWD Adm1n-pw N3w-Pass9").reply(reply);
+    QVERIFY(session.s.Login());
+    QStringList told;
+    connect(&session.admin, &CAdminCommands::passwordChanged, this,
+            [&](const QString& password) { told << password; });
+    QVERIFY(session.Run(&CAdminCommands::OnChangePassword, typeNewPassword("N3w-Pass9")));
+    QCOMPARE(told, changed ? QStringList{QStringLiteral("N3w-Pass9")} : QStringList());
 }
 
 void TestAdminCommands::refusedAddStops_data()

@@ -218,12 +218,16 @@ void TestAdminEndToEnd::everyButton()
     log = c.Press(&CAdminCommands::OnListOnline);
     QVERIFY2(!Containing(log, {"erin", "127.0.0.1:"}).isEmpty(), qPrintable(log.join('\n')));
 
-    // Disable the account: a new login is refused.
+    // Disable the account: a new login is refused. The editor opens with its settings, read
+    // first; the home folder shown is sent back as it is.
     log = c.Press(&CAdminCommands::OnEditUser,
-                  fillAccount("erin", "", "", {IDC_ACCOUNT_DISABLED, IDC_ALLOW_DOWNLOAD}));
-    QCOMPARE(Starting(log, "SITE ").size(), 8);
-    QCOMPARE(Starting(log, "SITE ").first(), QStringLiteral("SITE SETATTR erin enable false"));
-    QCOMPARE(Starting(log, "200 ").size(), 8);
+                  typeNameThen("erin", fillAccount("erin", "", home, {IDC_ACCOUNT_DISABLED})));
+    QCOMPARE(Starting(log, "SITE ").size(), 10);
+    QCOMPARE(Starting(log, "SITE ").mid(0, 2),
+             (QStringList{"SITE DESCUSER erin", "SITE SETATTR erin enable false"}));
+    QVERIFY(log.contains("SITE SETATTR erin allow_download true"));
+    QVERIFY(log.contains("SITE SETATTR erin allow_createdir true"));
+    QCOMPARE(Starting(log, "200 ").size(), 10);
     {
         CFtpClient third;
         RecordingSink thirdSink;

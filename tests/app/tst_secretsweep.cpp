@@ -2,7 +2,8 @@
 // account's password in the account editor, and a new administrator password. A file is
 // downloaded and uploaded with the login. None of them may be found in the log, in the
 // program's own messages, in any file the program wrote, or in any process's arguments; the
-// login password must be in the keyring, where the window remembers it.
+// password in use, the new one once the server took it, must be in the keyring, where the
+// window remembers it.
 #include "DemoServer.h"
 #include "DialogAnswers.h"
 #include "FolderHelpers.h"
@@ -230,7 +231,7 @@ void TestSecretSweep::sweep()
     QCOMPARE(CKeyring(CSettingsStore::KeyringService())
                  .Read(QLatin1String(CSettingsStore::kPasswordKey), kept),
              CKeyring::Result::Ok);
-    QCOMPARE(kept, login);
+    QCOMPARE(kept, renewed);
 }
 
 QTEST_MAIN(TestSecretSweep)

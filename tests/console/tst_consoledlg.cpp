@@ -623,9 +623,10 @@ void TestConsoleDlg::adminButtons()
         QCOMPARE(f.ColorOf(logged), kGreen);
         QCOMPARE(added.value(1), QStringLiteral("200 ok"));
     }
-    // The edited box is read, not written back: the window still shows what was typed.
+    // The edited box is read, not written back, until the server takes a new password.
     if (!passwordBox.isNull())
-        QCOMPARE(f.dlg->Control<QLineEdit>(IDC_PASSWORD)->text(), passwordBox);
+        QCOMPARE(f.dlg->Control<QLineEdit>(IDC_PASSWORD)->text(),
+                 button == IDC_CHANGE_PASSWORD ? typed : passwordBox);
     for (const QString& line : f.texts())
         QVERIFY2(!line.contains("N3w-Pass9") && !line.contains("Box-pw-7"), qPrintable(line));
 }

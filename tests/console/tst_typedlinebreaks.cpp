@@ -9,8 +9,10 @@
 
 #include "ConsoleFixture.h"
 #include "ModalAnswer.h"
+#include "admin/AccountNameDlg.h"
 #include "admin/AdminPasswordDlg.h"
 #include "admin/IpAddressEdit.h"
+#include "admin/UserAccountDlg.h"
 #include "app/ConsoleApp.h"
 #include "controls/InputDialog.h"
 
@@ -80,12 +82,12 @@ const InputCase kCases[] = {
      "SITE (ADDUSER|SETATTR) .*"},
     {"add account: home", Where::AddAccount, IDC_ADD_USER, IDC_ACCOUNT_HOME, false, false,
      "SITE (ADDUSER|SETATTR) .*"},
-    {"edit account: name", Where::EditAccount, IDC_EDIT_USER, IDC_ACCOUNT, false, false,
-     "SITE SETATTR .*"},
+    // The account to edit is named in the account name dialog, as for a delete; the editor
+    // shows the name read for it and does not take another.
     {"edit account: password", Where::EditAccount, IDC_EDIT_USER, IDC_ACCOUNT_PASSWORD, false, true,
-     "SITE SETATTR .*"},
+     "SITE (DESCUSER bob|SETATTR .*)"},
     {"edit account: home", Where::EditAccount, IDC_EDIT_USER, IDC_ACCOUNT_HOME, false, false,
-     "SITE SETATTR .*"},
+     "SITE (DESCUSER bob|SETATTR .*)"},
     {"administrator password", Where::AdminPassword, IDC_CHANGE_PASSWORD, IDC_ADMIN_PASSWORD, false,
      true, "SITE PSWD .*"},
 };
@@ -309,6 +311,16 @@ void TestTypedLineBreaks::nothingReachesTheWire()
         f.Type(IDC_PASSWORD, QStringLiteral("secret"));
     } else {
         f.ScriptConnect();
+        if (c.eWhere == Where::EditAccount) {
+            // The editor opens with the settings read first.
+            f.server.expectAny();
+            for (const char* line :
+                 {"200-Attributes of bob:", " Attribute\tValue", " home\t/bob", " enable\ttrue",
+                  " enable_pswd\tfalse", " allow_download\ttrue", " allow_upload\tfalse",
+                  " allow_delete\tfalse", " allow_rename\tfalse", " allow_createdir\tfalse",
+                  " allow_list\ttrue", "200 End of attributes."})
+                f.server.reply(line);
+        }
         for (int i = 0; i < 16; ++i)
             f.server.expectAny().reply("250 ok");
         QVERIFY(f.Connect());
@@ -319,6 +331,7 @@ void TestTypedLineBreaks::nothingReachesTheWire()
     ModalGuard guard;
     QString held;
     std::unique_ptr<ModalAnswer> reply;
+    std::unique_ptr<ModalAnswer> nameFirst;
     if (c.eWhere == Where::Window) {
         auto* edit = f.dlg->Control<QLineEdit>(c.nField);
         if (c.nField != IDC_HOST) // the host keeps the server's address before the text
@@ -337,11 +350,9 @@ void TestTypedLineBreaks::nothingReachesTheWire()
         else if (eWay != Way::Typed)
             QTest::keyClick(edit, Qt::Key_Return);
     } else {
-        reply = answerModal<CInputDialog>([&](CInputDialog& dlg) {
-            if (c.eWhere == Where::AddAccount || c.eWhere == Where::EditAccount) {
-                if (c.nField != IDC_ACCOUNT)
-                    dlg.Control<QLineEdit>(IDC_ACCOUNT)->setText(QStringLiteral("bob"));
-            }
+        std::function<void(CInputDialog&)> answer = [&](CInputDialog& dlg) {
+            if (c.eWhere == Where::AddAccount && c.nField != IDC_ACCOUNT)
+                dlg.Control<QLineEdit>(IDC_ACCOUNT)->setText(QStringLiteral("bob"));
             QWidget* input = dlg.Control(c.nField);
             Put(input, eWay, text);
             if (c.eWhere == Where::AdminPassword)
@@ -353,7 +364,16 @@ void TestTypedLineBreaks::nothingReachesTheWire()
             // An account name with a break in it is refused; the user gives up.
             if (dlg.isVisible())
                 dlg.reject();
-        });
+        };
+        if (c.eWhere == Where::EditAccount) {
+            nameFirst = answerModal<CAccountNameDlg>([](CAccountNameDlg& dlg) {
+                dlg.Control<QLineEdit>(IDC_ACCOUNT_NAME)->setText(QStringLiteral("bob"));
+                dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+            });
+            reply = answerModal<CUserAccountDlg>([answer](CUserAccountDlg& dlg) { answer(dlg); });
+        } else {
+            reply = answerModal<CInputDialog>(answer);
+        }
         f.dlg->Control<QPushButton>(c.nButton)->click();
     }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 // Ways of answering the administration dialogs, as a user would fill them in.
 using Answer = std::function<void(QDialog&)>;
@@ -72,6 +73,17 @@ inline Answer fillAccount(const QString& name, const QString& password, const QS
         for (int id : clicks)
             account->Control<QCheckBox>(id)->click();
         clickOk(dlg);
+    };
+}
+
+// Types the name into the account name dialog, then answers the dialog that the command
+// opens next (the editor, or a box saying why it cannot) with next.
+inline Answer typeNameThen(const QString& name, const Answer& next)
+{
+    auto later = std::make_shared<std::unique_ptr<ModalAnswer>>();
+    return [=](QDialog& dlg) {
+        *later = answerModal<QDialog>(next); // armed before OK: the next one opens at once
+        typeName(name)(dlg);
     };
 }
 
