@@ -108,13 +108,13 @@ void CAdminCommands::OnEditUser()
         EditUser(*name);
 }
 
-void CAdminCommands::EditUser(const QString& strAccount)
+bool CAdminCommands::EditUser(const QString& strAccount)
 {
     // The edit sends every right back, so the editor must open with the ones the account has:
     // opened with defaults, a right the administrator never touched would be taken away.
     const int nCode = Send(AdminCommandLines::DescribeUser(strAccount));
     if (nCode < 0)
-        return;
+        return false;
     std::optional<Account> account;
     if (nCode / 100 == 2) {
         if (const std::optional<AdminTable> table = AdminTable::Read(m_ftp.Reply()))
@@ -130,11 +130,13 @@ void CAdminCommands::EditUser(const QString& strAccount)
         QMessageBox::warning(
             m_pDialogParent, tr("使用者帳號"),
             tr("無法讀取帳號「%1」的設定，沒有送出任何修改。\n\n%2").arg(strAccount, reason));
-        return;
+        return false;
     }
     CUserAccountDlg dlg(CUserAccountDlg::Mode::Edit, *account, m_pDialogParent);
-    if (dlg.exec() == QDialog::Accepted)
-        SendAll(AdminCommandLines::EditUser(dlg.EditedAccount()));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    SendAll(AdminCommandLines::EditUser(dlg.EditedAccount()));
+    return true;
 }
 
 void CAdminCommands::DescribeUser(const QString& strAccount)
@@ -142,47 +144,54 @@ void CAdminCommands::DescribeUser(const QString& strAccount)
     Send(AdminCommandLines::DescribeUser(strAccount));
 }
 
-void CAdminCommands::KickUser(const QString& strAccount)
+bool CAdminCommands::KickUser(const QString& strAccount, bool bConfirm)
 {
+    if (bConfirm && !Confirm(tr("要中斷帳號「%1」的所有連線嗎？").arg(strAccount)))
+        return false;
     Send(AdminCommandLines::KickUser(strAccount));
+    return true;
 }
 
-void CAdminCommands::DeleteUser(const QString& strAccount)
+bool CAdminCommands::DeleteUser(const QString& strAccount)
 {
-    if (Confirm(tr("要刪除帳號「%1」嗎？").arg(strAccount)))
-        Send(AdminCommandLines::DeleteUser(strAccount));
+    if (!Confirm(tr("要刪除帳號「%1」嗎？").arg(strAccount)))
+        return false;
+    Send(AdminCommandLines::DeleteUser(strAccount));
+    return true;
 }
 
-void CAdminCommands::DeleteIp(const QString& strAddress)
+bool CAdminCommands::DeleteIp(const QString& strAddress)
 {
-    if (Confirm(tr("要解除封鎖 IP 位址 %1 嗎？").arg(strAddress)))
-        Send(AdminCommandLines::DeleteIp(strAddress));
+    if (!Confirm(tr("要解除封鎖 IP 位址 %1 嗎？").arg(strAddress)))
+        return false;
+    Send(AdminCommandLines::DeleteIp(strAddress));
+    return true;
 }
 
-void CAdminCommands::BlockAndKick(const QString& strAccount, const QString& strAddress)
+bool CAdminCommands::BlockAndKick(const QString& strAccount, const QString& strAddress)
 {
     if (!Confirm(
             tr("要封鎖 IP 位址 %1，並中斷帳號「%2」的所有連線嗎？").arg(strAddress, strAccount)))
-        return;
+        return false;
     // A block the server refused (say, the administrator's own address) leaves the sessions.
     if (Send(AdminCommandLines::AddIp(strAddress)) / 100 == 2)
         Send(AdminCommandLines::KickUser(strAccount));
+    return true;
 }
 
-bool CAdminCommands::List(Table eTable)
+int CAdminCommands::List(Table eTable)
 {
     static const QString* const kLines[] = {&AdminCommandLines::kListOnline,
                                             &AdminCommandLines::kListUsers,
                                             &AdminCommandLines::kListIps};
-    if (Send(*kLines[int(eTable)]) / 100 != 2)
-        return false;
+    const int nCode = Send(*kLines[int(eTable)]);
+    if (nCode / 100 != 2)
+        return nCode;
     // The address list is one column, without a tab anywhere.
-    const std::optional<AdminTable> table =
-        AdminTable::Read(m_ftp.Reply(), eTable == Table::BlockedIps);
-    if (!table)
-        return false;
-    Q_EMIT tableRead(eTable, *table);
-    return true;
+    if (const std::optional<AdminTable> table =
+            AdminTable::Read(m_ftp.Reply(), eTable == Table::BlockedIps))
+        Q_EMIT tableRead(eTable, *table);
+    return nCode;
 }
 
 void CAdminCommands::OnDeleteUser()

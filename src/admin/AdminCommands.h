@@ -46,20 +46,21 @@ public:
     CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent, PasswordSource currentPassword,
                    Encoder encode = {}, QObject* parent = nullptr);
 
-    // The listing command of a table; true when its reply was a table (tableRead has run).
-    bool List(Table eTable);
+    // The listing command of a table: the reply's code (0 when none came, -1 when nothing
+    // was sent). A reply that holds the table is handed on by tableRead first.
+    int List(Table eTable);
     // Reads the account's settings from the server and opens the editor with them; sends
-    // nothing when they cannot be read, and says why.
-    void EditUser(const QString& strAccount);
+    // nothing when they cannot be read, and says why. True when the edit was sent.
+    bool EditUser(const QString& strAccount);
     void DescribeUser(const QString& strAccount);
-    void KickUser(const QString& strAccount);
-    // With a confirmation naming the account.
-    void DeleteUser(const QString& strAccount);
-    // With a confirmation naming the address.
-    void DeleteIp(const QString& strAddress);
+    // These ask first, naming what they act on (a kick only with bConfirm); true when the
+    // user said yes and the commands went.
+    bool KickUser(const QString& strAccount, bool bConfirm = false);
+    bool DeleteUser(const QString& strAccount);
+    bool DeleteIp(const QString& strAddress);
     // Blocks the address and ends the account's sessions, after one confirmation naming
     // both; the sessions are ended only when the block took.
-    void BlockAndKick(const QString& strAccount, const QString& strAddress);
+    bool BlockAndKick(const QString& strAccount, const QString& strAddress);
 
 Q_SIGNALS:
     void tableRead(CAdminCommands::Table eTable, const AdminTable& table);

@@ -1,6 +1,7 @@
 #include "console/ConsoleDlg.h"
 
 #include "admin/AdminCommands.h"
+#include "admin/AdminTables.h"
 #include "console/AboutDlg.h"
 #include "console/ConsoleTemplate.h"
 #include "console/DisplayText.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -136,8 +138,12 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
     if (control.id == IDC_MAKER_LINK)
         return new CLinkLabel(caption, parent); // opens the maker's site
     if (control.id == IDC_LOG) {
-        m_listLog = new CColorListBox(parent);
-        return m_listLog;
+        // The log is the first tab of its frame; the administration tables follow it.
+        auto* tabs = new QTabWidget(parent);
+        m_listLog = new CColorListBox(tabs);
+        m_listLog->setObjectName(QStringLiteral("logList"));
+        tabs->addTab(m_listLog, tr("即時訊息"));
+        return tabs;
     }
     if (control.id == IDC_FOLDER_LIST) {
         m_listFolder = new CSkinListCtrl(parent);
@@ -193,6 +199,16 @@ void CConsoleDlg::ConnectAdminButtons()
         connect(pButton, &QPushButton::clicked, m_pAdmin, button.handler);
     }
     connect(m_pAdmin, &CAdminCommands::passwordChanged, this, &CConsoleDlg::OnPasswordChanged);
+
+    QList<QWidget*> adminControls;
+    for (int id :
+         {IDC_ADD_USER, IDC_EDIT_USER, IDC_DELETE_USER, IDC_LIST_USERS, IDC_USER_PROPERTIES,
+          IDC_LIST_ONLINE, IDC_KICK_USER, IDC_ADD_IP, IDC_LIST_IPS, IDC_DELETE_IP})
+        adminControls << Control(id);
+    m_pTables =
+        new CAdminTables(*m_pAdmin, m_ftp, Control<QTabWidget>(IDC_LOG), adminControls, this);
+    connect(m_pTables, &CAdminTables::notice, this,
+            [this](const QString& text) { m_pLog->AddLine(LogKind::Error, text); });
 }
 
 // The next transfer, login and start use the new password, without it being typed again.
@@ -216,6 +232,7 @@ void CConsoleDlg::EnableOnlineControls(bool bConnected)
     const int* ids = ConsoleTemplate::OnlineControls(nCount);
     for (int i = 0; i < nCount; ++i)
         Control(ids[i])->setEnabled(bConnected);
+    m_pTables->SetOnline(bConnected);
 }
 
 void CConsoleDlg::OnConnect()
@@ -234,6 +251,7 @@ void CConsoleDlg::OnConnect()
         return;
     EnableOnlineControls(true);
     m_pBrowser->OnRefresh(); // the folder the server starts in
+    m_pTables->Probe();
 }
 
 void CConsoleDlg::OnDisconnect()

@@ -13,6 +13,7 @@
 #include <optional>
 
 class CAdminCommands;
+class CAdminTables;
 class CColorListBox;
 class CFolderBrowser;
 class CLogModel;
@@ -42,6 +43,7 @@ public:
     CColorListBox* LogList() const { return m_listLog; }
     CSkinListCtrl* FolderList() const { return m_listFolder; }
     CFolderBrowser* Browser() const { return m_pBrowser; }
+    CAdminTables* AdminTables() const { return m_pTables; }
     CFtpClient& Ftp() { return m_ftp; }
     const CSessionCodec& Codec() const { return m_codec; }
     // The connection values as the last command read them from the fields.
@@ -102,5 +104,6 @@ private:
     CFolderBrowser* m_pBrowser = nullptr;
     CSettingsStore* m_pSettings = nullptr;
     CAdminCommands* m_pAdmin = nullptr;
+    CAdminTables* m_pTables = nullptr;
     int m_nBusyCursors = 0;
 };

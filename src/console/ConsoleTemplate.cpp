@@ -31,8 +31,9 @@ const DialogControl kControls[] = {
     {IDC_CHANGE_PASSWORD, K::Button, TR("修改密碼"), 421, 46, 54, 14, CS_DISABLED,
      "changePasswordButton"},
 
-    {IDC_LOG_GROUP, K::GroupBox, TR("即時訊息"), 183, 70, 300, 237, CS_NONE, "logGroup"},
-    {IDC_LOG, K::Custom, "", 189, 82, 288, 219, CS_NONE, "logList"},
+    // The log's frame is the tab bar of the log and the administration tables.
+    {IDC_LOG_GROUP, K::GroupBox, TR("即時訊息"), 183, 70, 300, 237, CS_HIDDEN, "logGroup"},
+    {IDC_LOG, K::Custom, "", 183, 70, 300, 237, CS_NONE, "logTabs"},
     {IDC_COMMAND_GROUP, K::GroupBox, TR("命令列"), 183, 309, 300, 33, CS_NONE, "commandGroup"},
     {IDC_COMMAND, K::Edit, "", 189, 323, 236, 13, CS_DISABLED, "commandEdit"},
     {IDC_SEND, K::DefaultButton, TR("傳送"), 429, 322, 48, 14, CS_DISABLED, "sendButton"},

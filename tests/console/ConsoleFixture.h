@@ -38,6 +38,13 @@ struct ConsoleFixture
     {
         ScriptLogin(user, password);
         ScriptShow("/home/admin", kListing, passive);
+        ScriptProbe();
+    }
+
+    // The read-only command after a login that tells whether the server administers.
+    void ScriptProbe(const QByteArray& reply = "200 No address is blocked.")
+    {
+        server.expect("SITE LISTIP").reply(reply);
     }
 
     // Greeting, login, SYST, FEAT and a PWD that names the folder.

@@ -116,12 +116,12 @@ void TestConsoleDlg::connectFlow()
     QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
 
     QList<QByteArray> wire = f.server.transcript();
-    QCOMPARE(wire.size(), 9);
+    QCOMPARE(wire.size(), 10);
     QVERIFY(wire[7] == "PASV" || wire[7].startsWith("PORT "));
     QCOMPARE(wire[7] == "PASV", passive);
     wire.removeAt(7);
     QCOMPARE(wire, (QList<QByteArray>{"USER admin", "PASS secret", "SYST", "FEAT", "PWD",
-                                      "CWD /home/admin", "TYPE A", "LIST"}));
+                                      "CWD /home/admin", "TYPE A", "LIST", "SITE LISTIP"}));
 
     QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
@@ -611,7 +611,7 @@ void TestConsoleDlg::adminButtons()
     QVERIFY(f.server.waitForScriptEnd());
     QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
 
-    QList<QByteArray> sent = f.server.transcript().mid(9);
+    QList<QByteArray> sent = f.server.transcript().mid(10);
     if (big5Session)
         sent.removeFirst();
     QCOMPARE(sent, wire);

@@ -49,6 +49,7 @@ bool ConnectAt(ConsoleFixture& f, const QByteArray& pwd, const QByteArray& listi
 {
     f.ScriptLogin("admin", "secret", pwd);
     f.ScriptShow(pwd, listing);
+    f.ScriptProbe();
     return f.Connect();
 }
 
