@@ -130,15 +130,22 @@ void CAdminTablePage::ShowMenu(const QPoint& pos)
     const QModelIndex index = m_pView->indexAt(pos);
     if (index.isValid())
         SelectRow(m_pProxy->mapToSource(index).row());
-    QMenu menu(this);
-    menu.setObjectName(objectName() + QStringLiteral("Menu"));
+    QMenu* menu = CreateMenu(this);
+    menu->exec(m_pView->viewport()->mapToGlobal(pos));
+    delete menu;
+}
+
+QMenu* CAdminTablePage::CreateMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(objectName() + QStringLiteral("Menu"));
     for (QAction* action : std::as_const(m_actions)) {
         if (action)
-            menu.addAction(action);
+            menu->addAction(action);
         else
-            menu.addSeparator();
+            menu->addSeparator();
     }
     if (m_pDefault)
-        menu.setDefaultAction(m_pDefault);
-    menu.exec(m_pView->viewport()->mapToGlobal(pos));
+        menu->setDefaultAction(m_pDefault);
+    return menu;
 }

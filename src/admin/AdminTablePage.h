@@ -8,6 +8,7 @@ class CAdminTableModel;
 class QAction;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTreeView;
@@ -36,6 +37,8 @@ public:
     QHBoxLayout* Bar() const { return m_pBar; }
     QTreeView* View() const { return m_pView; }
     QPushButton* RefreshButton() const { return m_pRefresh; }
+    // The row actions as a context menu, for the caller to show.
+    QMenu* CreateMenu(QWidget* parent) const;
 
 Q_SIGNALS:
     void refreshRequested();

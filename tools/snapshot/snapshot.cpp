@@ -5,6 +5,8 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Settings go to a
 // private test location, so the user's own stay untouched.
 #include "DemoServer.h"
+#include "admin/AdminTablePage.h"
+#include "admin/AdminTables.h"
 #include "app/ConsoleApp.h"
 #include "console/AboutDlg.h"
 #include "console/ConsoleDlg.h"
@@ -21,10 +23,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeView>
 #include <QUuid>
 
 #include <functional>
@@ -127,6 +134,100 @@ bool ConnectedShots(const QDir& out)
     return ok;
 }
 
+// A session logged in from one loopback address, as another client would be.
+bool LogIn(QTcpSocket& socket, const QString& source, quint16 port, const QByteArray& user,
+           const QByteArray& password)
+{
+    if (!socket.bind(QHostAddress(source)))
+        return false;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(3000))
+        return false;
+    for (const QByteArray& line : {QByteArray(), "USER " + user, "PASS " + password}) {
+        if (!line.isEmpty())
+            socket.write(line + "\r\n");
+        while (!socket.canReadLine() && socket.waitForReadyRead(3000)) {
+        }
+        socket.readLine();
+    }
+    return true;
+}
+
+// The window with a table's context menu open over its selected row.
+bool SaveWithMenu(CConsoleDlg& dialog, CAdminTablePage* page, const QDir& dir, const QString& name)
+{
+    QTreeView* view = page->View();
+    const QPoint at = view->viewport()->mapToGlobal(
+        view->visualRect(view->currentIndex()).center() + QPoint(20, 0));
+    QMenu* menu = page->CreateMenu(&dialog);
+    menu->popup(at);
+    QEventLoop settle;
+    QTimer::singleShot(150, &settle, &QEventLoop::quit);
+    settle.exec();
+    QPixmap shot = dialog.grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(dialog.mapFromGlobal(menu->pos()), menu->grab());
+    }
+    menu->close();
+    delete menu;
+    const QString path = dir.filePath(name + QStringLiteral(".png"));
+    const bool ok = shot.save(path);
+    Out() << (ok ? "wrote " : "failed ") << path << Qt::endl;
+    return ok;
+}
+
+// The three administration tables at the window's first size, each with its menu.
+bool AdminShots(const QDir& out)
+{
+    CDemoServer server;
+    const QString password = QUuid::createUuid().toString(QUuid::Id128).left(16);
+    QString error;
+    if (!server.Start(password, &error)) {
+        Out() << error << Qt::endl;
+        return false;
+    }
+    CConsoleDlg dialog;
+    dialog.show();
+    Type(dialog, IDC_HOST, QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
+    Type(dialog, IDC_USER_NAME, QStringLiteral("admin"));
+    Type(dialog, IDC_PASSWORD, password);
+    dialog.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+    dialog.Control<QPushButton>(IDC_CONNECT)->click();
+    Send(dialog, QStringLiteral("SITE ADDUSER guest secret1"));
+    Send(dialog, QStringLiteral("SITE SETATTR guest allow_download true"));
+    Send(dialog, QStringLiteral("SITE ADDUSER 陳小明 secret2"));
+    Send(dialog, QStringLiteral("SITE SETATTR 陳小明 home /上傳區"));
+    Send(dialog, QStringLiteral("SITE ADDIP 10.0.0.7"));
+    Send(dialog, QStringLiteral("SITE ADDIP 192.168.1.20"));
+    QTcpSocket first, second;
+    LogIn(first, QStringLiteral("127.0.0.2"), server.Port(), "guest", "secret1");
+    LogIn(second, QStringLiteral("127.0.0.3"), server.Port(), "陳小明", "secret2");
+
+    CAdminTables* tables = dialog.AdminTables();
+    bool ok = true;
+    const struct
+    {
+        int button;
+        CAdminTables::Table table;
+        int row;
+        const char* name;
+    } shots[] = {
+        {IDC_LIST_ONLINE, CAdminTables::Table::Sessions, 1, "admin-sessions"},
+        {IDC_LIST_USERS, CAdminTables::Table::Accounts, 1, "admin-accounts"},
+        {IDC_LIST_IPS, CAdminTables::Table::BlockedIps, 0, "admin-blocked"},
+    };
+    for (const auto& shot : shots) {
+        dialog.Control<QPushButton>(shot.button)->click();
+        CAdminTablePage* page = tables->Page(shot.table);
+        page->SelectRow(shot.row);
+        page->View()->setFocus();
+        ok = Save(dialog, out, QString::fromLatin1(shot.name)) && ok;
+        ok = SaveWithMenu(dialog, page, out, QString::fromLatin1(shot.name) + "-menu") && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,7 +265,9 @@ int main(int argc, char** argv)
         about.show();
         ok = Save(about, out, QStringLiteral("about")) && ok;
     }
-    if (!parser.isSet(noDemo))
+    if (!parser.isSet(noDemo)) {
         ok = ConnectedShots(out) && ok;
+        ok = AdminShots(out) && ok;
+    }
     return ok ? 0 : 1;
 }
