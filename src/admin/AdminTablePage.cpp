@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -55,6 +56,7 @@ CAdminTablePage::CAdminTablePage(const QString& name, QWidget* parent)
         if (index.isValid() && m_pDefault && m_pDefault->isEnabled())
             m_pDefault->trigger();
     });
+    m_pView->installEventFilter(this);
     connect(m_pView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CAdminTablePage::rowChanged);
     connect(m_pModel, &QAbstractItemModel::modelReset, this, &CAdminTablePage::rowChanged);
@@ -123,6 +125,22 @@ void CAdminTablePage::AddAction(QAction* action, bool bDefault)
     addAction(action);
     if (bDefault)
         m_pDefault = action;
+}
+
+// Enter on a row is its default action, as a double-click is; the view would otherwise take
+// the key for itself.
+bool CAdminTablePage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_pDefault &&
+            m_pDefault->isEnabled()) {
+            m_pDefault->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CAdminTablePage::ShowMenu(const QPoint& pos)

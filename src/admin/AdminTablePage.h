@@ -45,6 +45,9 @@ Q_SIGNALS:
     // The selection or the table changed: the actions' enabled states are out of date.
     void rowChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowMenu(const QPoint& pos);
 

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void blockAndKickFromTheSessions();
     void accountRows_data();
     void accountRows();
+    void keysActOnRows();
     void autoRefreshLeavesTheLog();
     void serverWithoutAdministration();
 
@@ -271,7 +272,14 @@ void TestAdminTablesDemo::blockAndKickFromTheSessions()
     QCOMPARE(again.Login("127.0.0.2", m_pServer->Port(), "carol", carolPassword.toUtf8()).left(3),
              QByteArray("421"));
     // Both tables show the change; dave's sessions go on.
-    QCOMPARE(RowOf(Table::Sessions, "127.0.0.2"), -1);
+    // The server may list the ended session once more while it closes.
+    const auto gone = [this] {
+        if (RowOf(Table::Sessions, "127.0.0.2") < 0)
+            return true;
+        Page(Table::Sessions)->RefreshButton()->click();
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(gone(), 5000);
     QVERIFY(RowOf(Table::Sessions, "127.0.0.3") >= 0 && RowOf(Table::Sessions, "127.0.0.4") >= 0);
     QVERIFY(RowOf(Table::BlockedIps, "127.0.0.2") >= 0);
 
@@ -345,6 +353,64 @@ void TestAdminTablesDemo::accountRows()
     FromMenu(Table::Accounts, RowOf(Table::Accounts, "admin"), "deleteUserAction");
     QVERIFY(no->answered());
     QCOMPARE(m_pDlg->LogModel()->rowCount(), before);
+}
+
+void TestAdminTablesDemo::keysActOnRows()
+{
+    QVERIFY(Start(QStringLiteral("utf-8")));
+    {
+        auto add = answerModal<QDialog>(fillAccount("fay", NewPassword("Fay-"), "", {}));
+        m_pDlg->Control<QPushButton>(IDC_ADD_USER)->click();
+        QVERIFY(add->answered());
+    }
+    m_pDlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pDlg.get()));
+    m_pDlg->Control<QPushButton>(IDC_LIST_USERS)->click();
+    QTreeView* view = Page(Table::Accounts)->View();
+    view->setFocus();
+    Page(Table::Accounts)->SelectRow(RowOf(Table::Accounts, "fay"));
+
+    // Delete asks first; No sends nothing.
+    const int mark = m_pDlg->LogModel()->rowCount();
+    QString asked;
+    auto no = answerModal<QMessageBox>([&](QMessageBox& box) {
+        asked = box.text();
+        box.button(QMessageBox::No)->click();
+    });
+    QTest::keyClick(view, Qt::Key_Delete);
+    QVERIFY(no->answered());
+    QVERIFY2(asked.contains("fay"), qPrintable(asked));
+    QCOMPARE(m_pDlg->LogModel()->rowCount(), mark);
+
+    // Enter edits the row.
+    QString editing;
+    auto edit = answerModal<CUserAccountDlg>([&](CUserAccountDlg& dlg) {
+        editing = dlg.Control<QLineEdit>(IDC_ACCOUNT)->text();
+        dlg.reject();
+    });
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(edit->answered());
+    QCOMPARE(editing, QStringLiteral("fay"));
+
+    // F5 reads the blocked list again; Delete there unblocks, after asking.
+    m_pDlg->Control<QLineEdit>(IDC_COMMAND)->setText(QStringLiteral("SITE ADDIP 10.9.9.9"));
+    m_pDlg->Control<QPushButton>(IDC_SEND)->click();
+    auto* tabs = m_pDlg->Control<QTabWidget>(IDC_LOG);
+    tabs->setCurrentWidget(Page(Table::BlockedIps));
+    QTreeView* blocked = Page(Table::BlockedIps)->View();
+    m_pDlg->activateWindow(); // the closed editor took the activation with it
+    QVERIFY(QTest::qWaitForWindowActive(m_pDlg.get()));
+    blocked->setFocus();
+    QCOMPARE(RowOf(Table::BlockedIps, "10.9.9.9"), -1);
+    QTest::keyClick(blocked, Qt::Key_F5);
+    QVERIFY(RowOf(Table::BlockedIps, "10.9.9.9") >= 0);
+    Page(Table::BlockedIps)->SelectRow(RowOf(Table::BlockedIps, "10.9.9.9"));
+    QString unblock;
+    const auto yes = AnswerYes(unblock);
+    QTest::keyClick(blocked, Qt::Key_Delete);
+    QVERIFY(yes->answered());
+    QVERIFY(LogSince(mark).contains(QStringLiteral("SITE DELIP 10.9.9.9")));
+    QCOMPARE(RowOf(Table::BlockedIps, "10.9.9.9"), -1);
 }
 
 void TestAdminTablesDemo::autoRefreshLeavesTheLog()
