@@ -574,22 +574,20 @@ void TestFolderView::keys()
     QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
 }
 
+// "quit" ends the session as the disconnect button does: the view empties, its controls are
+// off, and the folder is remembered.
 void TestFolderView::notConnected()
 {
     ConsoleFixture f;
     f.ScriptConnect();
     f.server.expect("QUIT").reply("221 Bye");
     QVERIFY(f.Connect());
+    QCOMPARE(names(*f.dlg), (QStringList{"..", "pub", "a.txt"}));
     f.Enter(QStringLiteral("quit"));
     QVERIFY(ScriptDone(f));
-    const QStringList rows = names(*f.dlg);
-    QCOMPARE(rows, (QStringList{"..", "pub", "a.txt"}));
-
-    f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
-    QCOMPARE(f.texts().last(), QStringLiteral("Not connected"));
-    doubleClick(*f.dlg, "pub");
-    QCOMPARE(f.texts().last(), QStringLiteral("Not connected"));
-    QCOMPARE(names(*f.dlg), rows);
+    QCOMPARE(names(*f.dlg), QStringList());
+    QVERIFY(!f.dlg->Control(IDC_REFRESH)->isEnabled());
+    QVERIFY(!f.dlg->Control(IDC_FOLDER_LIST)->isEnabled());
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 }
 
