@@ -54,6 +54,7 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void commandHistory();
+    void speaksTheInterfaceLanguage();
     void enterInAFieldConnects();
     void maskedCommands_data();
     void maskedCommands();
@@ -291,6 +292,19 @@ void TestConsoleDlg::commandHistory()
     QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
     const QList<QByteArray> wire = f.server.transcript();
     QCOMPARE(wire.mid(wire.size() - 3), (QList<QByteArray>{"NOOP", "SITE WHO", "NOOP"}));
+}
+
+// Qt's own texts are in Traditional Chinese, and dates follow it, whatever the system locale.
+void TestConsoleDlg::speaksTheInterfaceLanguage()
+{
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QStringLiteral("(&Y)")),
+             QStringLiteral("是"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Coppice"));
+    QCOMPARE(QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat),
+             QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan)
+                 .toString(QDate(2026, 12, 13), QLocale::ShortFormat));
 }
 
 // Enter in a connection field connects while disconnected, and only then.
