@@ -47,6 +47,7 @@ enum StringId
     IDS_ERR_DATA_PEER = 143,
     IDS_ASK_UPLOAD_DIRECTLY = 144,
     IDS_ERR_RENAME_AFTER_DELETE = 145,
+    IDS_MB_PER_SEC = 146,
 };
 
 namespace StringTable {
@@ -112,6 +113,8 @@ inline const char* Source(int id)
         return QT_TRANSLATE_NOOP("StringTable", "%1 位元組 / 秒");
     case IDS_KB_PER_SEC:
         return QT_TRANSLATE_NOOP("StringTable", "%1 KB/秒");
+    case IDS_MB_PER_SEC:
+        return QT_TRANSLATE_NOOP("StringTable", "%1 MB/秒");
     case IDS_ASK_REPLACE:
         return QT_TRANSLATE_NOOP("StringTable", "檔案 '%1' 已存在\n您要取代它嗎?");
     case IDS_ERR_OPEN_DOWNLOAD:

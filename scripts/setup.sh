@@ -11,7 +11,7 @@ packages=(
     fonts-arphic-uming fonts-noto-cjk xvfb xauth
     dbus dbus-x11 gnome-keyring libsecret-tools
     clang libclang-rt-14-dev
-    desktop-file-utils
+    desktop-file-utils qt6-translations-l10n
 )
 
 missing=()

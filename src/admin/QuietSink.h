@@ -4,7 +4,7 @@
 
 // Stands in for the window's sink while a background refresh runs: its commands and replies
 // are not logged, so that they do not push the user's own lines out of the capped log. The
-// client's failures still reach the real sink.
+// client's failures and the end of the session still reach the real sink.
 class CQuietSink : public CFtpEventSink
 {
 public:
@@ -19,6 +19,16 @@ public:
     {
         if (m_pReal)
             m_pReal->OnAlert(text);
+    }
+    void OnConnected() override
+    {
+        if (m_pReal)
+            m_pReal->OnConnected();
+    }
+    void OnDisconnected() override
+    {
+        if (m_pReal)
+            m_pReal->OnDisconnected();
     }
 
 private:

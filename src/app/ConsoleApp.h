@@ -11,7 +11,8 @@ class CConsoleApp
 public:
     static constexpr const char* kOrganization = "Larkspur, Inc.";
 
-    // Organisation, application name (the executable's base name), icon and dialog font.
+    // Organisation, application name (the executable's base name), icon, the interface's
+    // locale and Qt's own translations for it.
     static void Configure();
     // Runs the main window modally; the program's exit code.
     static int InitInstance();

@@ -11,6 +11,7 @@
 #include "console/LogModel.h"
 #include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
+#include "controls/HistoryLineEdit.h"
 #include "controls/LinkLabel.h"
 #include "controls/RoundGroupBox.h"
 #include "controls/SkinButton.h"
@@ -20,20 +21,36 @@
 #include "res/StringTable.h"
 #include "transfer/TransferCommands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+
+namespace {
+
+// Idle time before a keep-alive NOOP: well inside the usual five-minute idle limit of servers.
+constexpr int kKeepAliveMs = 90 * 1000;
+
+const QString kGeometryKey = QStringLiteral("Window/Geometry");
+const QString kKeepAliveKey = QStringLiteral("Settings/KeepAlive");
+
+} // namespace
 
 CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
 {
@@ -63,14 +80,26 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     }
 
     m_pSettings = new CSettingsStore();
-    const ConnectionSettings stored = m_pSettings->Load();
+    const ConnectionSettings stored = m_pSettings->LoadWithoutKeyring();
     m_strHost = stored.strHost;
     m_strUserName = stored.strUserName;
     m_strPassword = stored.strPassword;
     m_nPassiveMode = stored.nPassiveMode;
     writeControls();
+    LoadPassword();
+    restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
     m_pLog = new CLogModel(this);
     m_listLog->setModel(m_pLog);
+    auto* about = new QAction(StringTable::Text(IDS_ABOUTBOX), m_listLog);
+    connect(about, &QAction::triggered, this, &CConsoleDlg::OnAbout);
+    m_listLog->addAction(about);
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, &CConsoleDlg::OnAbout);
+
+    m_pKeepAlive = new QTimer(this);
+    m_pKeepAlive->setInterval(kKeepAliveMs);
+    connect(m_pKeepAlive, &QTimer::timeout, this, &CConsoleDlg::OnKeepAliveTimer);
+    SetKeepAlive(QSettings().value(kKeepAliveKey, false).toBool());
     SetupFolderBrowser();
     SkinButtons();
 
@@ -79,6 +108,15 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     connect(Control<QPushButton>(IDC_DISCONNECT), &QPushButton::clicked, this,
             &CConsoleDlg::OnDisconnect);
     connect(Control<QPushButton>(IDC_SEND), &QPushButton::clicked, this, &CConsoleDlg::OnSend);
+    // Enter in a connection field connects, while there is no session.
+    for (int id : {IDC_HOST, IDC_USER_NAME, IDC_PASSWORD}) {
+        connect(Control<QLineEdit>(id), &QLineEdit::returnPressed, this, [this] {
+            if (Control(IDC_CONNECT)->isEnabled())
+                OnConnect();
+        });
+    }
+    connect(Control<QLineEdit>(IDC_PASSWORD), &QLineEdit::textEdited, this,
+            [this] { m_bPasswordPending = false; });
     ConnectAdminButtons();
     ConnectTransferButtons();
     connect(&m_ftp, &CFtpClient::waitingChanged, this, &CConsoleDlg::OnWaitingChanged);
@@ -137,6 +175,10 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
     }
     if (control.id == IDC_MAKER_LINK)
         return new CLinkLabel(caption, parent); // opens the maker's site
+    if (control.id == IDC_COMMAND) {
+        m_editCommand = new CHistoryLineEdit(parent);
+        return m_editCommand;
+    }
     if (control.id == IDC_LOG) {
         // The log is the first tab of its frame; the administration tables follow it.
         auto* tabs = new QTabWidget(parent);
@@ -216,8 +258,7 @@ void CConsoleDlg::OnPasswordChanged(const QString& strPassword)
 {
     m_strPassword = strPassword;
     Control<QLineEdit>(IDC_PASSWORD)->setText(strPassword);
-    m_login.strPassword = strPassword;
-    m_pSettings->Save(m_login);
+    RememberPassword();
 }
 
 ConnectionSettings CConsoleDlg::Connection() const
@@ -227,6 +268,7 @@ ConnectionSettings CConsoleDlg::Connection() const
 
 void CConsoleDlg::EnableOnlineControls(bool bConnected)
 {
+    m_bOnline = bConnected;
     Control(IDC_CONNECT)->setEnabled(!bConnected);
     int nCount = 0;
     const int* ids = ConsoleTemplate::OnlineControls(nCount);
@@ -238,8 +280,8 @@ void CConsoleDlg::EnableOnlineControls(bool bConnected)
 void CConsoleDlg::OnConnect()
 {
     readControls();
-    m_login = Connection();
-    m_pSettings->Save(m_login);
+    m_pSettings->SaveWithoutKeyring(Connection());
+    RememberPassword();
     m_ftp.SetEventSink(this);
     writeControls();
 
@@ -247,22 +289,135 @@ void CConsoleDlg::OnConnect()
     m_codec.Reset();
     const std::optional<QByteArray> user = EncodeTyped(m_strUserName);
     const std::optional<QByteArray> password = user ? EncodeTyped(m_strPassword) : std::nullopt;
-    if (!password || !m_ftp.Login(target.host, *user, *password, target.port, m_nPassiveMode != 0))
+    if (!password)
         return;
+    if (!m_ftp.Login(target.host, *user, *password, target.port, m_nPassiveMode != 0)) {
+        ReportConnectFailure();
+        return;
+    }
     EnableOnlineControls(true);
-    m_pBrowser->OnRefresh(); // the folder the server starts in
+    // A reconnect returns to the folder the session was in; a first connect shows the folder
+    // the server starts in.
+    const QByteArray resume = std::exchange(m_baResumeDir, QByteArray());
+    if (resume.isEmpty() || !m_pBrowser->ShowFolder(resume))
+        m_pBrowser->OnRefresh();
     m_pTables->Probe();
 }
 
-void CConsoleDlg::OnDisconnect()
+void CConsoleDlg::ReportConnectFailure()
 {
+    const HostPort target = HostPort::Parse(m_strHost);
+    const QString where = QStringLiteral("%1:%2").arg(target.host).arg(target.port);
+    QString why;
+    switch (m_ftp.LastConnectFailure()) {
+    case ConnectFailure::Refused:
+        why = tr("無法連線：%1 拒絕連線，這個連接埠上沒有伺服器在執行。").arg(where);
+        break;
+    case ConnectFailure::HostNotFound:
+        why = tr("無法連線：找不到主機「%1」，請檢查站台名稱。").arg(target.host);
+        break;
+    case ConnectFailure::TimedOut:
+        why = tr("無法連線：%1 在時限內沒有回應，可能是位址有誤或被防火牆擋住。").arg(where);
+        break;
+    case ConnectFailure::Other:
+        why = tr("無法連線到 %1。").arg(where);
+        break;
+    case ConnectFailure::None:
+        return; // it was reached; the log says what went wrong after that
+    }
+    m_pLog->AddLine(LogKind::Error, why);
+}
+
+void CConsoleDlg::LoadPassword()
+{
+    if (!m_strPassword.isEmpty()) {
+        m_strKeyringPassword = m_strPassword; // moved there from an older settings file
+        return;
+    }
+    m_bPasswordPending = true;
+    m_pSettings->ReadPasswordLater(
+        this, [this](CKeyring::Result result, const QString& value, const QString&) {
+            if (result != CKeyring::Result::Ok)
+                return;
+            m_strKeyringPassword = value;
+            auto* edit = Control<QLineEdit>(IDC_PASSWORD);
+            if (m_bPasswordPending && edit->text().isEmpty() && !m_ftp.IsLoggedIn() &&
+                !m_ftp.IsWaiting())
+                edit->setText(value);
+            m_bPasswordPending = false;
+        });
+}
+
+// Stores the password in use when the keyring does not hold it yet; the window goes on at
+// once, and the user hears once if the keyring could not take it.
+void CConsoleDlg::RememberPassword()
+{
+    // While the keyring has not answered, an empty box says nothing about the stored one.
+    if (m_strPassword == m_strKeyringPassword || (m_bPasswordPending && m_strPassword.isEmpty()))
+        return;
+    m_bPasswordPending = false;
+    m_strKeyringPassword = m_strPassword;
+    m_pSettings->SavePasswordLater(
+        m_strPassword, this, [this](CKeyring::Result result, const QString&, const QString& why) {
+            if (result != CKeyring::Result::Unavailable || m_bKeyringWarned)
+                return;
+            m_bKeyringWarned = true;
+            m_strKeyringPassword.clear();
+            m_pLog->AddLine(LogKind::Error,
+                            tr("無法在系統鑰匙圈記住密碼（%1），下次啟動時請再輸入一次。")
+                                .arg(why.isEmpty() ? tr("鑰匙圈無法使用") : why));
+        });
+}
+
+void CConsoleDlg::Leave()
+{
+    m_bLeaving = true;
     // A command still waiting for the server is ended with the session.
     if (m_ftp.IsWaiting())
         m_ftp.Abort();
     else
         m_ftp.Logout();
+    m_bLeaving = false;
+    m_baResumeDir.clear();
     EnableOnlineControls(false);
+}
+
+void CConsoleDlg::OnDisconnect()
+{
+    Leave();
     m_pBrowser->Clear();
+}
+
+void CConsoleDlg::OnDisconnected()
+{
+    if (m_bLeaving || !m_bOnline)
+        return;
+    // The server ended the session: the window says so and is ready to connect again, back
+    // into the same folder.
+    m_baResumeDir = m_pBrowser->RemoteDir();
+    EnableOnlineControls(false);
+    m_pLog->AddLine(LogKind::Error,
+                    m_baResumeDir.isEmpty()
+                        ? tr("與伺服器的連線已中斷。按「連線」可重新連線。")
+                        : tr("與伺服器的連線已中斷。按「連線」可重新連線並回到 %1。")
+                              .arg(m_codec.Decode(m_baResumeDir)));
+    Control(IDC_CONNECT)->setFocus();
+}
+
+void CConsoleDlg::OnKeepAliveTimer()
+{
+    if (m_bKeepAlive && m_ftp.IsLoggedIn() && !m_ftp.IsWaiting())
+        m_ftp.SendRaw("NOOP");
+}
+
+void CConsoleDlg::SetKeepAlive(bool bOn)
+{
+    m_bKeepAlive = bOn;
+    QSettings().setValue(kKeepAliveKey, bOn);
+    if (bOn)
+        m_pKeepAlive->start();
+    else
+        m_pKeepAlive->stop();
 }
 
 void CConsoleDlg::OnSend()
@@ -270,19 +425,19 @@ void CConsoleDlg::OnSend()
     readControls();
     m_strCommand = m_strCommand.trimmed();
     writeControls();
+    if (m_strCommand.isEmpty())
+        return;
+    m_editCommand->AddToHistory(m_strCommand);
     if (m_strCommand.compare(QLatin1String("bye"), Qt::CaseInsensitive) == 0 ||
         m_strCommand.compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
-        m_ftp.Logout();
-        Control(IDC_CONNECT)->setEnabled(true);
-        Control(IDC_DISCONNECT)->setEnabled(false);
+        OnDisconnect();
     } else if (const std::optional<QByteArray> line = EncodeTyped(m_strCommand)) {
         m_ftp.SendRaw(*line);
     } else {
         return; // the line stays in its box, to be mended
     }
-    auto* edit = Control<QLineEdit>(IDC_COMMAND);
-    edit->clear();
-    edit->setFocus();
+    m_editCommand->clear();
+    m_editCommand->setFocus();
 }
 
 std::optional<QByteArray> CConsoleDlg::EncodeTyped(const QString& text)
@@ -307,12 +462,15 @@ void CConsoleDlg::OnAbout()
 
 void CConsoleDlg::OnCommand(const QByteArray& text)
 {
+    if (m_bKeepAlive)
+        m_pKeepAlive->start(); // idle time counts from the last command
     m_pLog->AddLine(LogKind::Command, m_codec.Decode(text));
 }
 
 void CConsoleDlg::OnReply(const QByteArray& text)
 {
-    m_pLog->AddLine(LogKind::Reply, DisplayText::AlignColumns(m_codec.Decode(text)));
+    const QString line = DisplayText::AlignColumns(m_codec.Decode(text));
+    m_pLog->AddLine(CLogModel::ReplyKind(line), line);
 }
 
 void CConsoleDlg::OnListing(const QByteArray& text)
@@ -344,8 +502,34 @@ void CConsoleDlg::OnWaitingChanged(bool bWaiting)
     Control(IDC_DISCONNECT)->setEnabled(bWaiting || !Control(IDC_CONNECT)->isEnabled());
 }
 
+void CConsoleDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape clears the command line (the line edit does that) but never closes the program.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    CLayoutDialog::keyPressEvent(event);
+}
+
+void CConsoleDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_ftp.IsLoggedIn()) {
+        QMessageBox box(QMessageBox::Question, windowTitle(),
+                        tr("仍與伺服器連線中。要離線並關閉視窗嗎？"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    CLayoutDialog::closeEvent(event);
+}
+
 void CConsoleDlg::done(int result)
 {
+    QSettings().setValue(kGeometryKey, saveGeometry());
     // The window may close while a command waits; the session ends with it, so that nothing
     // is left waiting behind a window that is gone.
     if (m_ftp.IsWaiting())
@@ -362,8 +546,16 @@ void CConsoleDlg::contextMenuEvent(QContextMenuEvent* event)
     menu.setObjectName(QStringLiteral("systemMenu"));
     QAction* about = menu.addAction(text);
     about->setObjectName(QStringLiteral("aboutAction"));
-    if (menu.exec(event->globalPos()) == about)
+    menu.addSeparator();
+    QAction* keepAlive = menu.addAction(tr("閒置時保持連線（每 90 秒送出 NOOP）"));
+    keepAlive->setObjectName(QStringLiteral("keepAliveAction"));
+    keepAlive->setCheckable(true);
+    keepAlive->setChecked(m_bKeepAlive);
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == about)
         OnAbout();
+    else if (chosen == keepAlive)
+        SetKeepAlive(!m_bKeepAlive);
 }
 
 // The fields were written when the settings were loaded, and what has been typed since stays,

@@ -15,6 +15,8 @@
 class CAdminCommands;
 class CAdminTables;
 class CColorListBox;
+class CHistoryLineEdit;
+class QTimer;
 class CFolderBrowser;
 class CLogModel;
 class CSettingsStore;
@@ -64,9 +66,12 @@ protected:
     void OnListing(const QByteArray& text) override;
     void OnError(const QByteArray& text) override;
     void OnAlert(const QByteArray& text) override;
+    void OnDisconnected() override;
 
     void OnInitDialog() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -77,6 +82,13 @@ private:
     void SetupFolderBrowser();
     void SkinButtons();
     void EnableOnlineControls(bool bConnected);
+    // Ends the session at the user's word: no offer to reconnect follows.
+    void Leave();
+    void ReportConnectFailure();
+    void LoadPassword();
+    void RememberPassword();
+    void OnKeepAliveTimer();
+    void SetKeepAlive(bool bOn);
     // A file's double-click: the download command takes it over once transfers are wired.
     void DownloadEntry(const FolderItem& item);
     void ConnectTransferButtons();
@@ -96,9 +108,9 @@ private:
     QString m_strCommand;
     CFtpClient m_ftp;
     CSessionCodec m_codec;
-    ConnectionSettings m_login; // the values of the last connect
 
     CColorListBox* m_listLog = nullptr;
+    CHistoryLineEdit* m_editCommand = nullptr;
     CLogModel* m_pLog = nullptr;
     CSkinListCtrl* m_listFolder = nullptr;
     CFolderBrowser* m_pBrowser = nullptr;
@@ -106,4 +118,14 @@ private:
     CAdminCommands* m_pAdmin = nullptr;
     CAdminTables* m_pTables = nullptr;
     int m_nBusyCursors = 0;
+
+    bool m_bOnline = false;   // the window shows a session
+    bool m_bLeaving = false;  // the user is ending the session
+    QByteArray m_baResumeDir; // where a reconnect returns to
+    QTimer* m_pKeepAlive = nullptr;
+    bool m_bKeepAlive = false;
+    // The keyring's answer fills the password box only while nothing has been typed there.
+    bool m_bPasswordPending = false;
+    QString m_strKeyringPassword; // what the keyring holds, as far as this window knows
+    bool m_bKeyringWarned = false;
 };

@@ -22,7 +22,7 @@ QString TimeFormatWithoutSeconds(const QLocale& locale)
 } // namespace
 
 CFolderModel::CFolderModel(QObject* parent)
-    : QAbstractTableModel(parent), m_locale(QLocale::system()),
+    : QAbstractTableModel(parent), m_locale(QLocale()),
       m_strDateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
       m_strTimeFormat(TimeFormatWithoutSeconds(m_locale))
 {
@@ -52,6 +52,10 @@ QVariant CFolderModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::ToolTipRole:
+        if (index.column() == kSizeColumn && !item->IsFolder())
+            return ExactSizeText(*item);
+        return {};
     default:
         return {};
     }
@@ -184,11 +188,18 @@ QString CFolderModel::CellText(const FolderItem& item, int column) const
     }
 }
 
-QString CFolderModel::SizeText(const FolderItem& item)
+QString CFolderModel::SizeText(const FolderItem& item) const
 {
     if (item.IsFolder())
         return item.IsParent() ? tr("[回上層]") : tr("[資料夾]");
-    return QString::number(item.m_nSize);
+    if (item.m_nSize < 1024)
+        return ExactSizeText(item);
+    return m_locale.formattedDataSize(item.m_nSize, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString CFolderModel::ExactSizeText(const FolderItem& item) const
+{
+    return tr("%1 位元組").arg(m_locale.toString(item.m_nSize));
 }
 
 QString CFolderModel::TimeText(qint64 secs) const

@@ -50,7 +50,9 @@ public:
 
     // The texts of a row's cells.
     QString CellText(const FolderItem& item, int column) const;
-    static QString SizeText(const FolderItem& item);
+    // A file's size as people read it ("1.2 GB"); the exact count is in its tool tip.
+    QString SizeText(const FolderItem& item) const;
+    QString ExactSizeText(const FolderItem& item) const;
     QString TimeText(qint64 secs) const;
 
 private:

@@ -24,6 +24,23 @@ QVariant CLogModel::data(const QModelIndex& index, int role) const
     }
 }
 
+bool CLogModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > int(m_lines.size()))
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    m_lines.erase(m_lines.begin() + row, m_lines.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+LogKind CLogModel::ReplyKind(QStringView line)
+{
+    const bool bCode = line.size() >= 3 && line[1].isDigit() && line[2].isDigit() &&
+                       (line.size() == 3 || line[3] == u' ' || line[3] == u'-');
+    return bCode && (line[0] == u'4' || line[0] == u'5') ? LogKind::Refusal : LogKind::Reply;
+}
+
 QColor CLogModel::KindColor(LogKind kind)
 {
     switch (kind) {
@@ -31,6 +48,8 @@ QColor CLogModel::KindColor(LogKind kind)
         return QColor(0, 128, 0);
     case LogKind::Reply:
         return QColor(0, 0, 255);
+    case LogKind::Refusal:
+        return QColor(200, 70, 0); // apart from the client's own red errors
     case LogKind::Listing:
         return QColor(32, 32, 32);
     case LogKind::Error:

@@ -13,6 +13,7 @@ enum class LogKind
 {
     Command, // a command sent to the server, secrets masked
     Reply,   // a reply line, or the server closing the connection
+    Refusal, // a reply line with a 4xx or 5xx code: the server refused or failed
     Listing, // a line of a folder listing
     Error,   // the client's own failures and refusals
 };
@@ -41,6 +42,8 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Removes lines, to clear the log.
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
 
     // Appends the line, stamped with the time (now, when none is given) unless it is a listing
     // line, and drops the oldest while more than kMaxLines stand. Returns the new row, or -1
@@ -49,6 +52,8 @@ public:
     int AddLine(LogKind kind, const QString& text, std::optional<QTime> time = std::nullopt);
 
     static QColor KindColor(LogKind kind);
+    // Reply, or Refusal for a line that starts with a 4xx or 5xx code.
+    static LogKind ReplyKind(QStringView line);
 
 private:
     struct Line

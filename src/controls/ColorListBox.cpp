@@ -1,39 +1,187 @@
 #include "controls/ColorListBox.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QSaveFile>
+#include <QScrollBar>
 #include <QStyleOptionFocusRect>
+
+#include <algorithm>
 
 CColorListBox::CColorListBox(QWidget* parent) : QListView(parent)
 {
     setItemDelegate(new CColorItemDelegate(this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Each line its own width: a uniform size would take every line's width from the first.
+    setUniformItemSizes(false);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    AddOwnAction(tr("複製(&C)"), QKeySequence::Copy, &CColorListBox::CopySelection);
+    AddOwnAction(tr("全選(&A)"), QKeySequence::SelectAll, &QListView::selectAll);
+    AddOwnAction(tr("尋找(&F)..."), QKeySequence::Find, &CColorListBox::Find);
+    AddOwnAction(tr("尋找下一個(&N)"), QKeySequence::FindNext, &CColorListBox::FindAgain);
+    AddOwnAction(tr("另存新檔(&S)..."), QKeySequence(), &CColorListBox::Save);
+    AddOwnAction(tr("清除(&L)"), QKeySequence(), &CColorListBox::Clear);
+}
+
+QAction* CColorListBox::AddOwnAction(const QString& text, const QKeySequence& keys,
+                                     void (CColorListBox::*slot)())
+{
+    auto* action = new QAction(text, this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this, slot);
+    // Shortcuts work only for actions the widget holds; the menu lists them from here.
+    QWidget::addAction(action);
+    m_ownActions.append(action);
+    return action;
 }
 
 void CColorListBox::rowsInserted(const QModelIndex& parent, int start, int end)
 {
+    // Whether the reader was at the newest line is known only before the list grows.
+    const bool bFollow = IsAtNewest();
     QListView::rowsInserted(parent, start, end);
-    if (m_bShowNewestPending || parent != rootIndex() || end != model()->rowCount(parent) - 1)
+    if (m_bShowNewestPending || !bFollow || parent != rootIndex() ||
+        end != model()->rowCount(parent) - 1)
         return;
-    // Once per turn of the event loop, as Qt lays out its views: moving the current row lays
-    // the list out, and a burst of lines is painted only after it anyway.
+    // Once per turn of the event loop, as Qt lays out its views: a burst of lines is painted
+    // only after it anyway.
     m_bShowNewestPending = true;
     QMetaObject::invokeMethod(this, &CColorListBox::ShowNewest, Qt::QueuedConnection);
+}
+
+bool CColorListBox::IsAtNewest() const
+{
+    return m_bShowNewestPending || verticalScrollBar()->value() >= verticalScrollBar()->maximum();
 }
 
 void CColorListBox::ShowNewest()
 {
     m_bShowNewestPending = false;
     const int nRows = model() ? model()->rowCount(rootIndex()) : 0;
-    if (nRows == 0)
+    if (nRows > 0)
+        scrollTo(model()->index(nRows - 1, modelColumn(), rootIndex()));
+}
+
+QString CColorListBox::SelectedText() const
+{
+    QModelIndexList rows =
+        selectionModel() ? selectionModel()->selectedRows(modelColumn()) : QModelIndexList();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList lines;
+    lines.reserve(rows.size());
+    for (const QModelIndex& row : std::as_const(rows))
+        lines.append(row.data(Qt::DisplayRole).toString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+void CColorListBox::CopySelection()
+{
+    const QString text = SelectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+bool CColorListBox::FindNext(const QString& text)
+{
+    const int nRows = model() ? model()->rowCount(rootIndex()) : 0;
+    if (text.isEmpty() || nRows == 0)
+        return false;
+    const int from = currentIndex().isValid() ? currentIndex().row() + 1 : 0;
+    for (int i = 0; i < nRows; ++i) {
+        const QModelIndex index = model()->index((from + i) % nRows, modelColumn(), rootIndex());
+        if (index.data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive)) {
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CColorListBox::Find()
+{
+    bool bOk = false;
+    const QString text = QInputDialog::getText(this, tr("尋找"), tr("尋找的文字："),
+                                               QLineEdit::Normal, m_strFind, &bOk);
+    if (!bOk || text.isEmpty())
         return;
-    const QModelIndex newest = model()->index(nRows - 1, modelColumn(), rootIndex());
-    selectionModel()->setCurrentIndex(newest, QItemSelectionModel::ClearAndSelect);
-    scrollTo(newest);
+    m_strFind = text;
+    FindAgain();
+}
+
+void CColorListBox::FindAgain()
+{
+    if (m_strFind.isEmpty()) {
+        Find();
+        return;
+    }
+    if (!FindNext(m_strFind))
+        QMessageBox::information(this, tr("尋找"), tr("找不到「%1」。").arg(m_strFind));
+}
+
+bool CColorListBox::SaveTo(const QString& fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    const int nRows = model() ? model()->rowCount(rootIndex()) : 0;
+    for (int i = 0; i < nRows; ++i) {
+        const QModelIndex index = model()->index(i, modelColumn(), rootIndex());
+        file.write(index.data(Qt::DisplayRole).toString().toUtf8());
+        file.write("\n");
+    }
+    return file.commit();
+}
+
+void CColorListBox::Save()
+{
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("儲存訊息"), QString(),
+                                                          tr("文字檔 (*.txt);;所有檔案 (*)"));
+    if (!fileName.isEmpty() && !SaveTo(fileName))
+        QMessageBox::warning(this, tr("儲存訊息"), tr("無法寫入 %1。").arg(fileName));
+}
+
+void CColorListBox::Clear()
+{
+    if (model())
+        model()->removeRows(0, model()->rowCount(rootIndex()), rootIndex());
+}
+
+void CColorListBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("logMenu"));
+    const bool bHasLines = model() && model()->rowCount(rootIndex()) > 0;
+    for (QAction* action : std::as_const(m_ownActions)) {
+        action->setEnabled(bHasLines);
+        menu.addAction(action);
+    }
+    m_ownActions.first()->setEnabled(selectionModel() && selectionModel()->hasSelection());
+    // Whatever the owner added (About, for one) comes after the log's own.
+    bool bSeparated = false;
+    for (QAction* action : actions()) {
+        if (m_ownActions.contains(action))
+            continue;
+        if (!bSeparated)
+            menu.addSeparator();
+        bSeparated = true;
+        menu.addAction(action);
+    }
+    menu.exec(event->globalPos());
 }
 
 void CColorListBox::paintEvent(QPaintEvent* event)

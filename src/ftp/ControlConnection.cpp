@@ -125,9 +125,24 @@ bool CControlConnection::Connect(const QString& host, quint16 port)
         });
     }
     if (m_pSocket->state() != QAbstractSocket::ConnectedState) {
+        switch (m_pSocket->error()) {
+        case QAbstractSocket::ConnectionRefusedError:
+            m_connectFailure = ConnectFailure::Refused;
+            break;
+        case QAbstractSocket::HostNotFoundError:
+            m_connectFailure = ConnectFailure::HostNotFound;
+            break;
+        case QAbstractSocket::SocketTimeoutError:
+            m_connectFailure = ConnectFailure::TimedOut;
+            break;
+        default:
+            m_connectFailure =
+                deadline.hasExpired() ? ConnectFailure::TimedOut : ConnectFailure::Other;
+        }
         Close();
         return false;
     }
+    m_connectFailure = ConnectFailure::None;
     m_bOpen = true;
     PumpEvents();
     return true;

@@ -19,6 +19,16 @@ class QTcpSocket;
 // a nested event loop run here, so that one count says whether an operation waits and one
 // call ends every wait. The socket stays inside, so that it can become an encrypted one
 // without the commands noticing.
+// Why the last connection attempt failed, for a message that tells the cases apart.
+enum class ConnectFailure
+{
+    None,
+    Refused,      // nothing listens on that port
+    HostNotFound, // the name does not resolve
+    TimedOut,     // no answer within the time-out
+    Other,
+};
+
 class CControlConnection : public QObject
 {
     Q_OBJECT
@@ -62,6 +72,7 @@ public:
     // Closes what was open and connects within the line timeout; then drains the events
     // that came meanwhile once.
     bool Connect(const QString& host, quint16 port);
+    ConnectFailure LastConnectFailure() const { return m_connectFailure; }
     // Sends the line and its CR LF, and reports it with passwords masked.
     SendResult SendLine(const QByteArray& line);
     // One line without its line end and carriage returns. False when none came in time, or
@@ -99,5 +110,6 @@ private:
     int m_nWaitDepth = 0;
     std::vector<QEventLoop*> m_waits; // innermost last
     bool m_bAborted = false;
+    ConnectFailure m_connectFailure = ConnectFailure::None;
     bool m_bReplyBroken = false; // the reply being read broke a bound and ended the session
 };

@@ -58,6 +58,8 @@ public:
     const QByteArray& System() const { return m_strSystem; }
     // Listings go by MLSD: the server named MLST among its features at login.
     bool UsesMlsd() const { return m_bMlsd; }
+    // Why the last login could not reach the server; None when it did.
+    ConnectFailure LastConnectFailure() const { return m_pControl->LastConnectFailure(); }
     const QByteArray& PasvHost() const { return m_strPasvHost; }
     int PasvPort() const { return m_nPasvPort; }
 

@@ -12,7 +12,7 @@ QString CSettingsStore::KeyringService()
     return QCoreApplication::applicationName();
 }
 
-ConnectionSettings CSettingsStore::Load() const
+ConnectionSettings CSettingsStore::ReadFile(bool& bLegacyPassword) const
 {
     ConnectionSettings result;
     QSettings settings;
@@ -20,18 +20,25 @@ ConnectionSettings CSettingsStore::Load() const
     result.strHost = settings.value(QStringLiteral("Host"), QString()).toString();
     result.strUserName = settings.value(QStringLiteral("UserName"), QString()).toString();
     result.nPassiveMode = settings.value(QStringLiteral("PassiveMode"), 0).toInt() != 0 ? 1 : 0;
-    const bool bLegacy = settings.contains(QStringLiteral("Password"));
-    const QString strLegacy = settings.value(QStringLiteral("Password")).toString();
+    bLegacyPassword = settings.contains(QStringLiteral("Password"));
+    result.strPassword = settings.value(QStringLiteral("Password")).toString();
     settings.endGroup();
-
-    const CKeyring keyring(KeyringService(), m_nKeyringTimeoutMs);
-    if (bLegacy) {
+    if (bLegacyPassword) {
         // A clear-text password never stays in the file, even with no keyring to take it.
-        result.strPassword = strLegacy;
-        if (!strLegacy.isEmpty())
-            keyring.Write(QLatin1String(kPasswordKey), strLegacy);
         settings.remove(QLatin1String(kPasswordKey));
         settings.sync();
+    }
+    return result;
+}
+
+ConnectionSettings CSettingsStore::Load() const
+{
+    bool bLegacy = false;
+    ConnectionSettings result = ReadFile(bLegacy);
+    const CKeyring keyring(KeyringService(), m_nKeyringTimeoutMs);
+    if (bLegacy) {
+        if (!result.strPassword.isEmpty())
+            keyring.Write(QLatin1String(kPasswordKey), result.strPassword);
         return result;
     }
     QString strPassword;
@@ -42,6 +49,26 @@ ConnectionSettings CSettingsStore::Load() const
 
 void CSettingsStore::Save(const ConnectionSettings& values) const
 {
+    SaveWithoutKeyring(values);
+    const CKeyring keyring(KeyringService(), m_nKeyringTimeoutMs);
+    if (values.strPassword.isEmpty())
+        keyring.Remove(QLatin1String(kPasswordKey));
+    else
+        keyring.Write(QLatin1String(kPasswordKey), values.strPassword);
+}
+
+ConnectionSettings CSettingsStore::LoadWithoutKeyring() const
+{
+    bool bLegacy = false;
+    ConnectionSettings result = ReadFile(bLegacy);
+    if (bLegacy && !result.strPassword.isEmpty())
+        CKeyring(KeyringService())
+            .WriteLater(QLatin1String(kPasswordKey), result.strPassword, nullptr, {});
+    return result;
+}
+
+void CSettingsStore::SaveWithoutKeyring(const ConnectionSettings& values) const
+{
     QSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("Host"), values.strHost);
@@ -49,10 +76,19 @@ void CSettingsStore::Save(const ConnectionSettings& values) const
     settings.setValue(QStringLiteral("PassiveMode"), values.nPassiveMode);
     settings.endGroup();
     settings.sync();
+}
 
-    const CKeyring keyring(KeyringService(), m_nKeyringTimeoutMs);
-    if (values.strPassword.isEmpty())
-        keyring.Remove(QLatin1String(kPasswordKey));
+void CSettingsStore::ReadPasswordLater(QObject* context, CKeyring::Done done) const
+{
+    CKeyring(KeyringService()).ReadLater(QLatin1String(kPasswordKey), context, std::move(done));
+}
+
+void CSettingsStore::SavePasswordLater(const QString& password, QObject* context,
+                                       CKeyring::Done done) const
+{
+    const CKeyring keyring(KeyringService());
+    if (password.isEmpty())
+        keyring.RemoveLater(QLatin1String(kPasswordKey), context, std::move(done));
     else
-        keyring.Write(QLatin1String(kPasswordKey), values.strPassword);
+        keyring.WriteLater(QLatin1String(kPasswordKey), password, context, std::move(done));
 }

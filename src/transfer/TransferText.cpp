@@ -113,7 +113,12 @@ QString SpeedText(double dBytesPerMs)
         return StringTable::Text(IDS_BYTES_PER_SEC).arg(Fixed(dBytesPerMs * 1024.0, 0));
     if (dBytesPerMs < 10.0)
         return StringTable::Text(IDS_KB_PER_SEC).arg(Fixed(dBytesPerMs, 2));
-    return StringTable::Text(IDS_KB_PER_SEC).arg(Fixed(dBytesPerMs, 0));
+    if (Fixed(dBytesPerMs, 0).toDouble() < 1024.0)
+        return StringTable::Text(IDS_KB_PER_SEC).arg(Fixed(dBytesPerMs, 0));
+    // A fast link reads in megabytes, not as a six-digit count of kilobytes.
+    const double dMb = dBytesPerMs / 1024.0;
+    const int nDecimals = dMb < 9.995 ? 2 : dMb < 99.95 ? 1 : 0;
+    return StringTable::Text(IDS_MB_PER_SEC).arg(Fixed(dMb, nDecimals));
 }
 
 QString FormatSize(qint64 nBytes)

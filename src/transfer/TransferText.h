@@ -10,7 +10,8 @@
 namespace TransferText {
 
 // A speed in bytes per millisecond: below 1.0 as bytes per second (r x 1024, no decimals),
-// below 10.0 with two decimals, above that without, both as "KB/秒" of r itself.
+// below 10.0 with two decimals, below 1024 without, both as "KB/秒" of r itself; from 1024 as
+// "MB/秒" of r / 1024, with two decimals below 10, one below 100, none above.
 QString SpeedText(double dBytesPerMs);
 
 // A byte count: bytes below 1024, then KB with one decimal, then MB with two.

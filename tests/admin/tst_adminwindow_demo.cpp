@@ -231,7 +231,8 @@ void TestAdminWindowDemo::changedPasswordIsKept()
     m_pDlg.reset();
     m_pDlg = std::make_unique<CConsoleDlg>();
     m_pDlg->show();
-    QCOMPARE(m_pDlg->Control<QLineEdit>(IDC_PASSWORD)->text(), changed);
+    // The keyring answers after the window shows.
+    QTRY_COMPARE_WITH_TIMEOUT(m_pDlg->Control<QLineEdit>(IDC_PASSWORD)->text(), changed, 5000);
     m_pDlg->Control<QPushButton>(IDC_CONNECT)->click();
     QVERIFY(m_pDlg->Ftp().IsLoggedIn());
 }

@@ -123,8 +123,9 @@ void TestSettings::windowRemembersThroughKeyring()
         dlg.OnConnect();
     }
     QVERIFY(!SettingsFileBytes().contains("Sentinel"));
+    // The keyring answers after the window is up; the window never waits for it.
     CConsoleDlg again;
-    QCOMPARE(again.Control<QLineEdit>(IDC_PASSWORD)->text(), QStringLiteral("Sentinel-window"));
+    QTRY_COMPARE(again.Control<QLineEdit>(IDC_PASSWORD)->text(), QStringLiteral("Sentinel-window"));
 }
 
 QTEST_MAIN(TestSettings)

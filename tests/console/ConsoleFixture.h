@@ -114,7 +114,15 @@ struct ConsoleFixture
     {
         return Log()->index(row).data(Qt::ForegroundRole).value<QColor>();
     }
-    int LogCurrentRow() const { return dlg->LogList()->currentIndex().row(); }
+    // The newest line is in sight and, unless the user picked lines, nothing is selected.
+    bool NewestShown() const
+    {
+        const CColorListBox* list = dlg->LogList();
+        const QModelIndex newest = Log()->index(LogCount() - 1);
+        const QRect line = list->visualRect(newest);
+        return newest.isValid() && !list->selectionModel()->hasSelection() && line.top() >= 0 &&
+               line.bottom() <= list->viewport()->height();
+    }
     QString LastLine() const { return LogCount() ? LogLine(LogCount() - 1) : QString(); }
 
     // Log lines without their time stamps.

@@ -25,6 +25,7 @@ const QColor kGreen(0, 128, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kNearBlack(32, 32, 32);
 const QColor kRed(255, 0, 0);
+const QColor kRefusal(200, 70, 0);
 
 QString SettingsFileText()
 {
@@ -52,7 +53,9 @@ private Q_SLOTS:
     void disconnect();
     void commandLine_data();
     void commandLine();
-    void enterDoesNothingWhileSendIsDisabled();
+    void commandHistory();
+    void speaksTheInterfaceLanguage();
+    void enterInAFieldConnects();
     void maskedCommands_data();
     void maskedCommands();
     void replyColumns_data();
@@ -161,7 +164,12 @@ void TestConsoleDlg::failedConnect()
         f.dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
         f.dlg->Control<QPushButton>(IDC_CONNECT)->click();
 
-        QCOMPARE(f.texts().last(), QStringLiteral("Cannot connect"));
+        // The client's own line, then why in the user's language.
+        QCOMPARE(
+            f.texts().mid(f.LogCount() - 2),
+            (QStringList{"Cannot connect",
+                         QStringLiteral("無法連線：%1 拒絕連線，這個連接埠上沒有伺服器在執行。")
+                             .arg(host)}));
         QCOMPARE(f.LogColor(f.LogCount() - 1), kRed);
         QCOMPARE(f.Enabled(), ConsoleFixture::StartState());
     }
@@ -211,7 +219,6 @@ void TestConsoleDlg::commandLine_data()
         << "quit now" << QByteArray("quit now") << QByteArray("501 Syntax error") << false;
     QTest::newRow("formats are sent and logged verbatim")
         << "SITE %s %d" << QByteArray("SITE %s %d") << QByteArray("500 %s %n %d %%") << false;
-    QTest::newRow("empty line is sent") << "" << QByteArray("") << QByteArray("500 Empty") << false;
     QTest::newRow("trimmed before sending")
         << "  NOOP\t" << QByteArray("NOOP") << QByteArray("200 NOOP ok") << false;
 }
@@ -232,31 +239,100 @@ void TestConsoleDlg::commandLine()
     QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
     QCOMPARE(f.server.transcript().last(), wire);
     QCOMPARE(f.ColorOf(QString::fromUtf8(wire)), kGreen);
-    QCOMPARE(f.ColorOf(QString::fromUtf8(reply)), kBlue);
+    // A refusal reads as one; other replies stay blue.
+    QCOMPARE(f.ColorOf(QString::fromUtf8(reply)), reply.startsWith('5') ? kRefusal : kBlue);
 
     auto* edit = f.dlg->Control<QLineEdit>(IDC_COMMAND);
     QCOMPARE(edit->text(), QString());
-    QVERIFY(edit->hasFocus());
-
-    // "bye"/"quit" change only the connect and disconnect buttons.
-    QMap<int, bool> expected = ConsoleFixture::ConnectedState();
-    if (logsOut) {
-        expected[IDC_CONNECT] = true;
-        expected[IDC_DISCONNECT] = false;
-    }
-    QCOMPARE(f.Enabled(), expected);
     QCOMPARE(f.dlg->Ftp().IsLoggedIn(), !logsOut);
+    if (!logsOut) {
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
+        return;
+    }
+    // "bye"/"quit" end the session as the disconnect button does.
+    QMap<int, bool> expected = ConsoleFixture::StartState();
+    expected[IDC_FOLDER_LIST] = false;
+    QCOMPARE(f.Enabled(), expected);
+    QCOMPARE(f.dlg->Browser()->Model()->rowCount(), 0);
+    QVERIFY(!f.LastLine().contains(QStringLiteral("中斷"))); // no offer to reconnect
 }
 
-void TestConsoleDlg::enterDoesNothingWhileSendIsDisabled()
+// Enter on an empty line sends nothing; Up and Down bring back what was entered; Escape
+// clears the line and leaves the window open.
+void TestConsoleDlg::commandHistory()
 {
+    ConsoleFixture f;
+    f.ScriptConnect();
+    f.server.expect("NOOP").reply("200 a").expect("SITE WHO").reply("200 b");
+    f.server.expect("NOOP").reply("200 c");
+    QVERIFY(f.Connect());
+    auto* edit = f.dlg->Control<QLineEdit>(IDC_COMMAND);
+    f.Enter(QString());
+    f.Enter(QStringLiteral("   "));
+    f.Enter(QStringLiteral("NOOP"));
+    f.Enter(QStringLiteral("SITE WHO"));
+    edit->setText(QStringLiteral("draft"));
+    const auto key = [edit](Qt::Key k) {
+        QTest::keyClick(edit, k);
+        return edit->text();
+    };
+    QCOMPARE(key(Qt::Key_Up), QStringLiteral("SITE WHO"));
+    QCOMPARE(key(Qt::Key_Up), QStringLiteral("NOOP"));
+    QCOMPARE(key(Qt::Key_Up), QStringLiteral("NOOP")); // the oldest stays
+    QCOMPARE(key(Qt::Key_Down), QStringLiteral("SITE WHO"));
+    QCOMPARE(key(Qt::Key_Down), QStringLiteral("draft"));
+    QCOMPARE(key(Qt::Key_Escape), QString());
+    QTest::keyClick(edit, Qt::Key_Escape); // on an empty line: reaches the window
+    QVERIFY(f.dlg->isVisible());
+    QCOMPARE(key(Qt::Key_Up), QStringLiteral("SITE WHO"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(f.server.waitForScriptEnd());
+    QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
+    const QList<QByteArray> wire = f.server.transcript();
+    QCOMPARE(wire.mid(wire.size() - 3), (QList<QByteArray>{"NOOP", "SITE WHO", "NOOP"}));
+}
+
+// Qt's own texts are in Traditional Chinese, and dates follow it, whatever the system locale.
+void TestConsoleDlg::speaksTheInterfaceLanguage()
+{
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QStringLiteral("(&Y)")),
+             QStringLiteral("是"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Coppice"));
+    QCOMPARE(QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat),
+             QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan)
+                 .toString(QDate(2026, 12, 13), QLocale::ShortFormat));
+}
+
+// Enter in a connection field connects while disconnected, and only then.
+void TestConsoleDlg::enterInAFieldConnects()
+{
+    ClosedPort closed;
     ConsoleFixture f;
     auto* host = f.dlg->Control<QLineEdit>(IDC_HOST);
     host->setFocus();
-    host->setText(QStringLiteral("example.invalid"));
+    host->setText(QStringLiteral("127.0.0.1:%1").arg(closed.port()));
     QTest::keyClick(host, Qt::Key_Return);
     QVERIFY(f.dlg->isVisible());
-    QCOMPARE(f.LogCount(), 0);
+    QVERIFY(f.texts().contains(QStringLiteral("Cannot connect")));
+
+    f.ScriptConnect();
+    QVERIFY(f.server.start());
+    f.Type(IDC_HOST, QStringLiteral("127.0.0.1:%1").arg(f.server.port()));
+    f.Type(IDC_USER_NAME, QStringLiteral("admin"));
+    f.dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+    auto* password = f.dlg->Control<QLineEdit>(IDC_PASSWORD);
+    password->setFocus();
+    password->setText(QStringLiteral("secret"));
+    QTest::keyClick(password, Qt::Key_Return);
+    QVERIFY(f.dlg->Ftp().IsLoggedIn());
+    QVERIFY(f.server.waitForScriptEnd());
+    QTest::keyClick(password, Qt::Key_Return); // connected: no second login
+    QTest::qWait(100);
+    QCOMPARE(f.server.connectionCount(), 1);
 }
 
 void TestConsoleDlg::maskedCommands_data()
@@ -315,22 +391,59 @@ void TestConsoleDlg::replyColumns()
     QCOMPARE(f.ColorOf(logged), kBlue);
 }
 
+// When the server ends the session, the window returns to its disconnected state and says
+// how to reconnect; a reconnect goes back into the folder the user was in.
 void TestConsoleDlg::serverDropsConnection()
 {
     ConsoleFixture f;
     f.ScriptConnect();
+    f.ScriptShow("/home/admin/pub", ConsoleFixture::kListing);
     f.server.delay(300).closeControl();
     QVERIFY(f.Connect());
+    QVERIFY(f.dlg->Browser()->ShowFolder("/home/admin/pub"));
     QTRY_VERIFY_WITH_TIMEOUT(f.texts().contains("Connection with server closed."), 3000);
     QCOMPARE(f.ColorOf("Connection with server closed."), kBlue);
-    QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
+    QCOMPARE(f.texts().last(),
+             QStringLiteral("與伺服器的連線已中斷。按「連線」可重新連線並回到 /home/admin/pub。"));
+    QMap<int, bool> expected = ConsoleFixture::StartState();
+    expected[IDC_FOLDER_LIST] = false;
+    QCOMPARE(f.Enabled(), expected);
 
-    f.Enter(QStringLiteral("SITE WHO"));
-    QCOMPARE(f.texts().last(), QStringLiteral("Not connected"));
-    QCOMPARE(f.LogColor(f.LogCount() - 1), kRed);
+    ScriptedFtpServer again;
+    again.reply("220 Ready")
+        .expect("USER admin")
+        .reply("331 Password required")
+        .expect("PASS secret")
+        .reply("230 Logged in")
+        .expect("SYST")
+        .reply("215 UNIX Type: L8")
+        .expect("FEAT")
+        .reply("211 No features")
+        .expect("CWD /home/admin/pub")
+        .reply("250 ok")
+        .expect("TYPE A")
+        .reply("200 ok")
+        .expect("PASV")
+        .replyPasv()
+        .expect("LIST")
+        .reply("150 ok")
+        .acceptData()
+        .sendData(ConsoleFixture::kListing)
+        .closeData()
+        .reply("226 done")
+        .expect("SITE LISTIP")
+        .reply("200 No address is blocked.");
+    QVERIFY(again.start());
+    f.Type(IDC_HOST, QStringLiteral("127.0.0.1:%1").arg(again.port()));
+    f.dlg->Control<QPushButton>(IDC_CONNECT)->click();
+    QVERIFY(again.waitForScriptEnd());
+    QVERIFY2(again.failures().isEmpty(), qPrintable(again.failures().join('\n')));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin/pub"));
     QCOMPARE(f.Enabled(), ConsoleFixture::ConnectedState());
 }
 
+// Escape never closes the window; closing it while connected asks first, and the answer
+// decides. Nothing goes on the wire either way.
 void TestConsoleDlg::closingSendsNothing()
 {
     ConsoleFixture f;
@@ -339,7 +452,21 @@ void TestConsoleDlg::closingSendsNothing()
     QVERIFY(f.server.waitForScriptEnd());
     const qsizetype nSent = f.server.transcript().size();
     QTest::keyClick(f.dlg.get(), Qt::Key_Escape);
-    QVERIFY(!f.dlg->isVisible());
+    QTest::keyClick(f.dlg->Control<QLineEdit>(IDC_HOST), Qt::Key_Escape);
+    QVERIFY(f.dlg->isVisible());
+
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        QTimer::singleShot(50, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question = box->text();
+                box->button(answer)->click();
+            }
+        });
+        f.dlg->close();
+        QVERIFY(question.contains(QStringLiteral("連線")));
+        QCOMPARE(f.dlg->isVisible(), answer == QMessageBox::No);
+    }
     f.dlg.reset();
     QTest::qWait(200);
     QCOMPARE(f.server.transcript().size(), nSent);
@@ -358,7 +485,7 @@ void TestConsoleDlg::logLineFormat()
     QCOMPARE(f.LogColor(0), kGreen);
     QCOMPARE(f.LogLine(1), QStringLiteral("->  x"));
     QCOMPARE(f.LogColor(1), kNearBlack);
-    QTRY_COMPARE(f.LogCurrentRow(), 1); // the list follows when the event loop turns
+    QTRY_VERIFY(f.NewestShown()); // the list follows when the event loop turns
 }
 
 void TestConsoleDlg::logKeepsAtMost501Lines()
@@ -369,7 +496,7 @@ void TestConsoleDlg::logKeepsAtMost501Lines()
     QCOMPARE(f.LogCount(), 501);
     QCOMPARE(f.texts().first(), QStringLiteral("99"));
     QCOMPARE(f.texts().last(), QStringLiteral("599"));
-    QTRY_COMPARE(f.LogCurrentRow(), 500);
+    QTRY_VERIFY(f.NewestShown());
 }
 
 // Lines that come in a burst reach the list on screen, the newest current, without anyone
@@ -387,14 +514,14 @@ void TestConsoleDlg::logBurstReachesScreen()
     QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(), 501, 2000);
     QCOMPARE(line(0), QStringLiteral("->  199"));
     QCOMPARE(line(500), QStringLiteral("->  699"));
-    QTRY_COMPARE(list->currentIndex().row(), 500);
+    QTRY_VERIFY(f.NewestShown());
 
     f.dlg->LogModel()->AddLine(LogKind::Reply, QStringLiteral("later"));
     QTRY_COMPARE_WITH_TIMEOUT(line(500).endsWith(QStringLiteral("] later")), true, 2000);
     QCOMPARE(shown->rowCount(), 501);
     QCOMPARE(line(0), QStringLiteral("->  200"));
     QCOMPARE(shown->index(500, 0).data(Qt::ForegroundRole).value<QColor>(), kBlue);
-    QTRY_COMPARE(list->currentIndex().row(), 500);
+    QTRY_VERIFY(f.NewestShown());
 }
 
 void TestConsoleDlg::busyCursorWhileWaiting()

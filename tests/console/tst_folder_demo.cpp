@@ -161,7 +161,7 @@ void TestFolderDemo::order()
     QVERIFY(f.Connect());
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/"));
     QCOMPARE(names(*f.dlg), (QStringList{"Delta", "zeta", "Alpha", "beta"}));
-    QCOMPARE(cell(*f.dlg, "beta", CFolderModel::kSizeColumn), QStringLiteral("5"));
+    QVERIFY(cell(*f.dlg, "beta", CFolderModel::kSizeColumn).startsWith(QStringLiteral("5 ")));
 }
 
 void TestFolderDemo::newFolderLastUntilRefresh()

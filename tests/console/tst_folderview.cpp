@@ -354,9 +354,9 @@ void TestFolderView::columns()
     QVERIFY(ConnectAt(f, "/pub", listing));
     QVERIFY(ScriptDone(f));
 
-    // The locale's short date, a space, and its short time without seconds, whichever the
-    // locale: the hour may be on a 12-hour clock, with a marker before or after it.
-    const QLocale locale = QLocale::system();
+    // The interface language's short date, a space, and its short time without seconds: the
+    // hour may be on a 12-hour clock, with a marker before or after it.
+    const QLocale locale;
     auto shows = [&](const QString& cell, QDate date, int hour, int minute) {
         const QString day = locale.toString(date, QLocale::ShortFormat) + ' ';
         if (!cell.startsWith(day))
@@ -368,8 +368,13 @@ void TestFolderView::columns()
                                           .arg(minute, 2, 10, QLatin1Char('0')));
         return time.match(cell.mid(day.size())).hasMatch();
     };
-    QCOMPARE(cell(*f.dlg, "big.iso", CFolderModel::kSizeColumn), QStringLiteral("5000000000"));
-    QCOMPARE(cell(*f.dlg, "late.txt", CFolderModel::kSizeColumn), QStringLiteral("0"));
+    // Sizes as people read them, in the interface's language; the exact count in the tip.
+    QCOMPARE(cell(*f.dlg, "big.iso", CFolderModel::kSizeColumn), QStringLiteral("4.7 GB"));
+    const QAbstractItemModel* model = f.dlg->Browser()->Model();
+    const int bigRow = int(names(*f.dlg).indexOf("big.iso"));
+    QCOMPARE(model->index(bigRow, CFolderModel::kSizeColumn).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("5,000,000,000 位元組"));
+    QCOMPARE(cell(*f.dlg, "late.txt", CFolderModel::kSizeColumn), QStringLiteral("0 位元組"));
     QCOMPARE(cell(*f.dlg, "docs", CFolderModel::kSizeColumn), QStringLiteral("[資料夾]"));
     // The listed local time, as listed.
     const QString big = cell(*f.dlg, "big.iso", CFolderModel::kTimeColumn);
@@ -575,22 +580,20 @@ void TestFolderView::keys()
     QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
 }
 
+// "quit" ends the session as the disconnect button does: the view empties, its controls are
+// off, and the folder is remembered.
 void TestFolderView::notConnected()
 {
     ConsoleFixture f;
     f.ScriptConnect();
     f.server.expect("QUIT").reply("221 Bye");
     QVERIFY(f.Connect());
+    QCOMPARE(names(*f.dlg), (QStringList{"..", "pub", "a.txt"}));
     f.Enter(QStringLiteral("quit"));
     QVERIFY(ScriptDone(f));
-    const QStringList rows = names(*f.dlg);
-    QCOMPARE(rows, (QStringList{"..", "pub", "a.txt"}));
-
-    f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
-    QCOMPARE(f.texts().last(), QStringLiteral("Not connected"));
-    doubleClick(*f.dlg, "pub");
-    QCOMPARE(f.texts().last(), QStringLiteral("Not connected"));
-    QCOMPARE(names(*f.dlg), rows);
+    QCOMPARE(names(*f.dlg), QStringList());
+    QVERIFY(!f.dlg->Control(IDC_REFRESH)->isEnabled());
+    QVERIFY(!f.dlg->Control(IDC_FOLDER_LIST)->isEnabled());
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin"));
 }
 

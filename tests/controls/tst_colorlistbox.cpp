@@ -1,8 +1,12 @@
 #include "controls/ColorListBox.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QImage>
+#include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -36,6 +40,8 @@ private Q_SLOTS:
     void drawing_data();
     void drawing();
     void newestLineShown();
+    void scrollsToWidestLine();
+    void usingTheLines();
 };
 
 void TestColorListBox::drawing_data()
@@ -89,9 +95,8 @@ void TestColorListBox::drawing()
     }
 }
 
-// A line appended at the end becomes the current, selected line and is scrolled into sight
-// once the event loop turns, also when the reader had picked an older one and when the oldest
-// lines go.
+// While the reader is at the end, a line appended there is scrolled into sight once the event
+// loop turns, without being selected; a reader who scrolled up or picked lines is left alone.
 void TestColorListBox::newestLineShown()
 {
     CColorListBox list;
@@ -99,24 +104,93 @@ void TestColorListBox::newestLineShown()
     list.setModel(&model);
     list.resize(300, 120);
     list.show();
-    const auto shown = [&](int row) {
-        const QModelIndex index = model.index(row, 0);
-        return list.currentIndex() == index && list.selectionModel()->isSelected(index) &&
-               list.selectionModel()->selectedIndexes().size() == 1 &&
-               list.viewport()->rect().contains(list.visualRect(index));
+    const auto inSight = [&](int row) {
+        const QRect line = list.visualRect(model.index(row, 0));
+        return line.top() >= 0 && line.bottom() <= list.viewport()->height();
     };
     for (int i = 0; i < 40; ++i) {
         AddLine(model, QString::number(i), Qt::black);
-        QTRY_VERIFY2(shown(i), qPrintable(QString::number(i)));
+        QTRY_VERIFY2(inSight(i), qPrintable(QString::number(i)));
+        QVERIFY(!list.selectionModel()->hasSelection());
     }
-    list.setCurrentIndex(model.index(3, 0));
-    list.scrollToTop();
-    AddLine(model, QStringLiteral("40"), Qt::black);
-    QTRY_VERIFY(shown(40));
     model.removeRows(0, 10);
+    AddLine(model, QStringLiteral("40"), Qt::black);
+    QCOMPARE(model.rowCount(), 31);
+    QTRY_VERIFY(inSight(30));
+
+    QCoreApplication::processEvents(); // the pending scroll is done before the reader scrolls
+    list.scrollToTop();
     AddLine(model, QStringLiteral("41"), Qt::black);
-    QCOMPARE(model.rowCount(), 32);
-    QTRY_VERIFY(shown(31));
+    QTest::qWait(50);
+    QVERIFY(inSight(0));
+    QVERIFY(!inSight(31));
+    list.scrollToBottom();
+    AddLine(model, QStringLiteral("42"), Qt::black);
+    QTRY_VERIFY(inSight(32));
+}
+
+// The horizontal range reaches the end of the widest line, wherever it stands.
+void TestColorListBox::scrollsToWidestLine()
+{
+    CColorListBox list;
+    QStandardItemModel model;
+    list.setModel(&model);
+    list.resize(200, 120);
+    list.show();
+    AddLine(model, QStringLiteral("220 short"), Qt::black);
+    const QString wide = QStringLiteral("200-alice  192.168.100.200:51234  2026-12-13 10:00 ") +
+                         QString(60, u'x') + QStringLiteral(" END");
+    AddLine(model, wide, Qt::black);
+    AddLine(model, QStringLiteral("200 End"), Qt::black);
+    QTRY_VERIFY(list.horizontalScrollBar()->maximum() > 0);
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    const int right = list.visualRect(model.index(1, 0)).right();
+    QVERIFY2(qAbs(right - list.viewport()->width()) <= 8,
+             qPrintable(QStringLiteral("%1 vs %2").arg(right).arg(list.viewport()->width())));
+}
+
+// Selected lines copy in their order; Find moves to the next match and wraps; Save writes every
+// line; Clear empties a model that can remove rows.
+void TestColorListBox::usingTheLines()
+{
+    CColorListBox list;
+    QStandardItemModel model;
+    list.setModel(&model);
+    list.show();
+    for (const char* text : {"220 Ready", "USER bob", "550 No such file", "PWD", "550 Denied"})
+        AddLine(model, QString::fromLatin1(text), Qt::black);
+    list.selectionModel()->select(model.index(3, 0), QItemSelectionModel::Select);
+    list.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+    QCOMPARE(list.SelectedText(), QStringLiteral("USER bob\nPWD"));
+    list.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("USER bob\nPWD"));
+    QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(list.selectionModel()->selectedRows().size(), 5);
+
+    list.setCurrentIndex(model.index(0, 0));
+    QVERIFY(list.FindNext(QStringLiteral("550")));
+    QCOMPARE(list.currentIndex().row(), 2);
+    QVERIFY(list.FindNext(QStringLiteral("550")));
+    QCOMPARE(list.currentIndex().row(), 4);
+    QVERIFY(list.FindNext(QStringLiteral("550")));
+    QCOMPARE(list.currentIndex().row(), 2);
+    QVERIFY(list.FindNext(QStringLiteral("denied"))); // case-insensitively
+    QVERIFY(!list.FindNext(QStringLiteral("absent")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    QVERIFY(list.SaveTo(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(),
+             QByteArray("220 Ready\nUSER bob\n550 No such file\nPWD\n550 Denied\n"));
+    QVERIFY(!list.SaveTo(dir.filePath(QStringLiteral("missing/log.txt"))));
+
+    list.Clear();
+    QCOMPARE(model.rowCount(), 0);
 }
 
 QTEST_MAIN(TestColorListBox)

@@ -344,7 +344,8 @@ void TestTransferDlg::midTransferSnapshot()
     QVERIFY2(title.startsWith(QStringLiteral("已完成  ")) &&
                  title.endsWith(QStringLiteral("%  -  /資料.bin")),
              qPrintable(title));
-    QVERIFY2(LabelText(dlg, IDC_TRANSFER_SPEED).endsWith(QStringLiteral("KB/秒")),
+    QVERIFY2(LabelText(dlg, IDC_TRANSFER_SPEED)
+                 .contains(QRegularExpression(QStringLiteral("[KM]B/秒$"))),
              qPrintable(LabelText(dlg, IDC_TRANSFER_SPEED)));
     QVERIFY2(LabelText(dlg, IDC_TRANSFER_TIME_LEFT).contains(QStringLiteral(" 16.00 MB 之 ")),
              qPrintable(LabelText(dlg, IDC_TRANSFER_TIME_LEFT)));

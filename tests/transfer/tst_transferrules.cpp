@@ -43,7 +43,12 @@ void TestTransferRules::speed_data()
     // printf rounds an exact half to even.
     QTest::newRow("half to even, down") << 122.5 << QStringLiteral("122 KB/秒");
     QTest::newRow("half to even, up") << 123.5 << QStringLiteral("124 KB/秒");
-    QTest::newRow("loopback speed") << 1000000.0 << QStringLiteral("1000000 KB/秒");
+    QTest::newRow("just under a megabyte") << 1023.4 << QStringLiteral("1023 KB/秒");
+    QTest::newRow("rounds up to a megabyte") << 1023.6 << QStringLiteral("1.00 MB/秒");
+    QTest::newRow("megabytes, two decimals") << 1280.0 << QStringLiteral("1.25 MB/秒");
+    QTest::newRow("tens of megabytes, one decimal")
+        << 10240.0 * 2.5 << QStringLiteral("25.0 MB/秒");
+    QTest::newRow("loopback speed") << 234151.0 << QStringLiteral("229 MB/秒");
 }
 
 void TestTransferRules::speed()
