@@ -1,5 +1,6 @@
 #include "admin/AdminTables.h"
 
+#include "admin/AccountNameCheck.h"
 #include "admin/AdminTablePage.h"
 #include "admin/IpAddressText.h"
 #include "admin/QuietSink.h"
@@ -12,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QSpinBox>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -170,8 +173,13 @@ QString CAdminTables::SelectedAccount(Table eTable) const
     const CAdminTablePage* page = Page(eTable);
     const int column = page->Table().Column(kAccountHeaders);
     const QString name = column >= 0 ? page->SelectedRow().value(column) : QString();
-    // A session not logged in yet shows "-" for its account.
-    return name == QLatin1String("-") ? QString() : name;
+    // A session not logged in yet shows "-" for its account. A name the server listed with
+    // white space or a control character would not reach a command as one argument.
+    const bool bUnusable = name == QLatin1String("-") || AccountNameCheck::HasWhiteSpace(name) ||
+                           std::any_of(name.begin(), name.end(), [](QChar ch) {
+                               return ch.category() == QChar::Other_Control;
+                           });
+    return bUnusable ? QString() : name;
 }
 
 QString CAdminTables::SelectedAddress(Table eTable) const

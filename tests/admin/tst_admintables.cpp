@@ -64,6 +64,12 @@ void TestAdminTables::sessionActions_data()
         << QByteArray("n\tu\tw") << QByteArray("7\tbob\t10.0.0.5:2121") << false << false;
     QTest::newRow("not logged in yet") << QByteArray("ID\tAccount\tAddress")
                                        << QByteArray("7\t-\t10.0.0.5:2121") << false << false;
+    QTest::newRow("a name that would be two arguments")
+        << QByteArray("ID\tAccount\tAddress") << QByteArray("7\tbob DELE\t10.0.0.5:2121") << false
+        << false;
+    QTest::newRow("a name with a control character")
+        << QByteArray("ID\tAccount\tAddress") << QByteArray("7\tbob\x01QUIT\t10.0.0.5:2121")
+        << false << false;
     QTest::newRow("not an IPv4 address") << QByteArray("ID\tAccount\tAddress")
                                          << QByteArray("7\tbob\thost.example:21") << true << false;
 }
