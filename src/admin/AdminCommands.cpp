@@ -61,7 +61,7 @@ void CAdminCommands::SendAll(const QStringList& lines, bool bFirstMustSucceed)
 
 std::optional<QString> CAdminCommands::AskAccountName()
 {
-    CAccountNameDlg dlg(QString(), m_pDialogParent);
+    CAccountNameDlg dlg(m_suggestAccount ? m_suggestAccount() : QString(), m_pDialogParent);
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.AccountName();

@@ -46,6 +46,13 @@ public:
     CAdminCommands(CFtpClient& ftp, QWidget* pDialogParent, PasswordSource currentPassword,
                    Encoder encode = {}, QObject* parent = nullptr);
 
+    // The account the name dialog starts with (the row selected in a table), so that a
+    // button acts on what is on the screen without retyping it.
+    void SetAccountSuggestion(std::function<QString()> suggest)
+    {
+        m_suggestAccount = std::move(suggest);
+    }
+
     // The listing command of a table: the reply's code (0 when none came, -1 when nothing
     // was sent). A reply that holds the table is handed on by tableRead first.
     int List(Table eTable);
@@ -94,4 +101,5 @@ private:
     QWidget* m_pDialogParent;
     PasswordSource m_currentPassword;
     Encoder m_encode;
+    std::function<QString()> m_suggestAccount;
 };

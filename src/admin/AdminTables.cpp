@@ -49,6 +49,15 @@ CAdminTables::CAdminTables(CAdminCommands& admin, CFtpClient& ftp, QTabWidget* t
     for (CAdminTablePage* page : m_pages)
         connect(page, &CAdminTablePage::rowChanged, this, &CAdminTables::UpdateActions);
     connect(&m_admin, &CAdminCommands::tableRead, this, &CAdminTables::OnTableRead);
+    m_admin.SetAccountSuggestion([this] {
+        if (!m_pTabs)
+            return QString();
+        for (Table eTable : {Table::Sessions, Table::Accounts}) {
+            if (m_pTabs->currentWidget() == Page(eTable))
+                return SelectedAccount(eTable);
+        }
+        return QString();
+    });
     connect(&m_autoTimer, &QTimer::timeout, this, &CAdminTables::OnAutoRefreshTick);
     SetOnline(false);
 }

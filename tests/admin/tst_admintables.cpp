@@ -25,6 +25,7 @@ private Q_SLOTS:
     void sessionActions();
     void blockedActions_data();
     void blockedActions();
+    void buttonsStartWithTheSelectedAccount();
     void refusedProbe_data();
     void refusedProbe();
 };
@@ -155,6 +156,42 @@ void TestAdminTables::blockedActions()
     QCOMPARE(page->Table().rows.size(), 1);
     page->SelectRow(0);
     QCOMPARE(t.Action(Table::BlockedIps, "unblockAction")->isEnabled(), unblock);
+}
+
+void TestAdminTables::buttonsStartWithTheSelectedAccount()
+{
+    Tables t;
+    t.s.ScriptLogin();
+    t.s.server.expect("SITE LISTUSER")
+        .reply("200-Accounts")
+        .reply(" Name\tHome")
+        .reply(" ann\t/")
+        .reply(" bob\t/b")
+        .reply("200 End");
+    t.s.server.expect("SITE DELUSER bob").reply("200 ok");
+    QVERIFY(t.s.Login());
+    t.tables.SetOnline(true);
+    t.admin.OnListUsers();
+    t.tables.Page(Table::Accounts)->SelectRow(1);
+    QString shown;
+    auto answer = answerModal<QDialog>([&](QDialog& dlg) {
+        shown = dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"))->text();
+        clickOk(dlg);
+    });
+    t.admin.OnDeleteUser(); // the button: no question, as before
+    QVERIFY(answer->answered());
+    QCOMPARE(shown, QStringLiteral("bob"));
+    QCOMPARE(t.s.AfterLogin().value(1), QByteArray("SITE DELUSER bob"));
+
+    // Another tab shown: the dialog starts empty.
+    t.tabs.setCurrentIndex(0);
+    answer = answerModal<QDialog>([&](QDialog& dlg) {
+        shown = dlg.findChild<QLineEdit*>(QStringLiteral("accountEdit"))->text();
+        dlg.reject();
+    });
+    t.admin.OnDeleteUser();
+    QVERIFY(answer->answered());
+    QCOMPARE(shown, QString());
 }
 
 void TestAdminTables::refusedProbe_data()

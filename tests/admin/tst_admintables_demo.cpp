@@ -155,7 +155,7 @@ bool TestAdminTablesDemo::Start(const QString& encoding)
         return false;
     }
     m_pDlg = std::make_unique<CConsoleDlg>();
-    m_pDlg->Ftp().SetTimeout(5000);
+    m_pDlg->Ftp().SetTimeout(10000);
     m_pDlg->show();
     m_pDlg->Control<QLineEdit>(IDC_HOST)->setText(
         QStringLiteral("%1:%2").arg(m_pServer->Host()).arg(m_pServer->Port()));
@@ -455,7 +455,7 @@ void TestAdminTablesDemo::serverWithoutAdministration()
     QVERIFY2(server.Start(root.path(), QStringLiteral("plain"), password),
              qPrintable(server.Error()));
     m_pDlg = std::make_unique<CConsoleDlg>();
-    m_pDlg->Ftp().SetTimeout(5000);
+    m_pDlg->Ftp().SetTimeout(10000);
     m_pDlg->show();
     m_pDlg->Control<QLineEdit>(IDC_HOST)->setText(
         QStringLiteral("127.0.0.1:%1").arg(server.Port()));

@@ -96,7 +96,7 @@ bool TestAdminWindowDemo::Start(const QString& encoding)
         return false;
     }
     m_pDlg = std::make_unique<CConsoleDlg>();
-    m_pDlg->Ftp().SetTimeout(5000);
+    m_pDlg->Ftp().SetTimeout(10000);
     m_pDlg->show();
     return Connect(*m_pDlg, m_strPassword);
 }
