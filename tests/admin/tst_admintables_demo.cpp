@@ -2,13 +2,16 @@
 // Big5: sessions from three clients, one of them blocked and ended in one step from its row;
 // an address unblocked from its row; the selection kept across a refresh; automatic refresh
 // that keeps the log as it was. And a server that does not administer (plain pyftpdlib): the
-// administration controls are off, with their reason, while browsing goes on.
+// administration controls are off, with their reason, while browsing and transfers go on; and
+// the same against vsftpd.
 #include "DemoServer.h"
 #include "DialogAnswers.h"
 #include "FolderHelpers.h"
 #include "ModalAnswer.h"
 #include "PyFtpServer.h"
 #include "TestFiles.h"
+#include "TransferAnswers.h"
+#include "VsftpdServer.h"
 #include "admin/AdminTablePage.h"
 #include "admin/AdminTables.h"
 #include "app/ConsoleApp.h"
@@ -51,6 +54,7 @@ private Q_SLOTS:
     void accountRows();
     void keysActOnRows();
     void autoRefreshLeavesTheLog();
+    void serverWithoutAdministration_data();
     void serverWithoutAdministration();
 
 private:
@@ -446,20 +450,41 @@ void TestAdminTablesDemo::autoRefreshLeavesTheLog()
     QCOMPARE(m_pDlg->LogModel()->rowCount(), mark);
 }
 
+void TestAdminTablesDemo::serverWithoutAdministration_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("pyftpdlib") << "pyftpdlib";
+    QTest::newRow("vsftpd") << "vsftpd";
+}
+
 void TestAdminTablesDemo::serverWithoutAdministration()
 {
+    QFETCH(QString, server);
     QTemporaryDir root;
     QVERIFY(TestFiles::writeFile(QDir(root.path()).filePath(QStringLiteral("a.txt")), "a\n"));
-    CPyFtpServer server;
-    const QString password = NewPassword("Plain-");
-    QVERIFY2(server.Start(root.path(), QStringLiteral("plain"), password),
-             qPrintable(server.Error()));
+    CPyFtpServer pyftpd;
+    CVsftpdServer vsftpd;
+    QString user = QStringLiteral("anonymous");
+    QString password;
+    quint16 port = 0;
+    if (server == QLatin1String("vsftpd")) {
+        // Anonymous users see only what everybody may read.
+        for (const QString& path : {root.path(), QDir(root.path()).filePath("a.txt")})
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther |
+                                            QFile::ReadGroup | QFile::ExeOther | QFile::ExeGroup);
+        QVERIFY2(vsftpd.Start(root.path()), qPrintable(vsftpd.Error()));
+        port = vsftpd.Port();
+    } else {
+        user = QStringLiteral("plain");
+        password = NewPassword("Plain-");
+        QVERIFY2(pyftpd.Start(root.path(), user, password), qPrintable(pyftpd.Error()));
+        port = pyftpd.Port();
+    }
     m_pDlg = std::make_unique<CConsoleDlg>();
     m_pDlg->Ftp().SetTimeout(10000);
     m_pDlg->show();
-    m_pDlg->Control<QLineEdit>(IDC_HOST)->setText(
-        QStringLiteral("127.0.0.1:%1").arg(server.Port()));
-    m_pDlg->Control<QLineEdit>(IDC_USER_NAME)->setText(QStringLiteral("plain"));
+    m_pDlg->Control<QLineEdit>(IDC_HOST)->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    m_pDlg->Control<QLineEdit>(IDC_USER_NAME)->setText(user);
     m_pDlg->Control<QLineEdit>(IDC_PASSWORD)->setText(password);
     m_pDlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
     m_pDlg->Control<QPushButton>(IDC_CONNECT)->click();
@@ -485,9 +510,21 @@ void TestAdminTablesDemo::serverWithoutAdministration()
     QCOMPARE(LogSince(0).filter(QRegularExpression(QStringLiteral("^SITE "))),
              QStringList{QStringLiteral("SITE LISTIP")});
 
-    // A reconnect to the same server probes again, with the same result.
+    // Transfers work.
+    QTemporaryDir local;
+    const QString saved = local.filePath(QStringLiteral("a.txt"));
+    FolderHelpers::select(*m_pDlg, QStringLiteral("a.txt"));
+    {
+        TransferAnswers answers(saved);
+        m_pDlg->Control<QPushButton>(IDC_DOWNLOAD)->click();
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("檔案下載完成")});
+    }
+    QCOMPARE(TestFiles::readFile(saved), QByteArray("a\n"));
+
+    // A reconnect probes again, with the same result.
     m_pDlg->Control<QPushButton>(IDC_DISCONNECT)->click();
     m_pDlg->Control<QPushButton>(IDC_CONNECT)->click();
+    QVERIFY(m_pDlg->Ftp().IsLoggedIn());
     QVERIFY(!m_pDlg->Control(IDC_ADD_USER)->isEnabled());
 }
 
