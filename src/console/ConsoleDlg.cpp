@@ -10,6 +10,7 @@
 #include "console/LogModel.h"
 #include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
+#include "controls/Divider.h"
 #include "controls/HistoryLineEdit.h"
 #include "controls/LinkLabel.h"
 #include "controls/RoundGroupBox.h"
@@ -47,6 +48,10 @@ constexpr int kKeepAliveMs = 90 * 1000;
 
 const QString kGeometryKey = QStringLiteral("Window/Geometry");
 const QString kKeepAliveKey = QStringLiteral("Settings/KeepAlive");
+const QString kDividerKey = QStringLiteral("Window/Divider");
+
+// The narrowest the log may become when the folder list is widened.
+constexpr int kMinLogWidth = 200;
 
 } // namespace
 
@@ -86,6 +91,11 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     writeControls();
     LoadPassword();
     restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
+    auto* divider = Control<CDivider>(IDC_DIVIDER);
+    connect(divider, &CDivider::pressed, this, [this] { m_nDividerAtPress = m_nDivider; });
+    connect(divider, &CDivider::dragged, this,
+            [this](int dx) { PlaceDivider(m_nDividerAtPress + dx); });
+    PlaceDivider(QSettings().value(kDividerKey, 0).toInt());
     m_pLog = new CLogModel(this);
     m_listLog->setModel(m_pLog);
     auto* about = new QAction(StringTable::Text(IDS_ABOUTBOX), m_listLog);
@@ -181,6 +191,8 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
         m_listLog = new CColorListBox(parent);
         return m_listLog;
     }
+    if (control.id == IDC_DIVIDER)
+        return new CDivider(parent);
     if (control.id == IDC_FOLDER_LIST) {
         m_listFolder = new CSkinListCtrl(parent);
         return m_listFolder;
@@ -194,6 +206,10 @@ void CConsoleDlg::SetupFolderBrowser()
         m_ftp, m_codec, m_listFolder, [this](const QString& text) { return EncodeTyped(text); },
         this);
     connect(m_pBrowser, &CFolderBrowser::fileOpened, this, &CConsoleDlg::DownloadEntry);
+    auto* path = Control<QLineEdit>(IDC_FOLDER_PATH);
+    connect(m_pBrowser, &CFolderBrowser::folderChanged, path,
+            [this, path](const QByteArray& dir) { path->setText(m_codec.Decode(dir)); });
+    connect(path, &QLineEdit::returnPressed, this, &CConsoleDlg::OnFolderPathEntered);
     connect(Control<QPushButton>(IDC_REFRESH), &QPushButton::clicked, m_pBrowser,
             &CFolderBrowser::OnRefresh);
     connect(Control<QPushButton>(IDC_NEW_FOLDER), &QPushButton::clicked, m_pBrowser,
@@ -485,6 +501,49 @@ void CConsoleDlg::keyPressEvent(QKeyEvent* event)
     CLayoutDialog::keyPressEvent(event);
 }
 
+void CConsoleDlg::resizeEvent(QResizeEvent* event)
+{
+    // The layout works from the template's columns: they go back there first.
+    const int nDivider = m_nDivider;
+    PlaceDivider(0);
+    CLayoutDialog::resizeEvent(event);
+    PlaceDivider(nDivider);
+}
+
+void CConsoleDlg::PlaceDivider(int nOffset)
+{
+    QWidget* log = Control(IDC_LOG_GROUP);
+    QWidget* list = Control(IDC_FOLDER_LIST);
+    if (!log || !list)
+        return;
+    // Every control is where the layout put it for an offset of m_nDivider: undone first.
+    const int nRoom = log->width() + m_nDivider - kMinLogWidth;
+    const int nNew = qBound(0, nOffset, qMax(0, nRoom));
+    const int d = nNew - m_nDivider;
+    m_nDivider = nNew;
+    if (d == 0)
+        return;
+    for (int id : {IDC_FOLDER_PATH, IDC_FOLDER_LIST}) {
+        QWidget* widget = Control(id);
+        widget->resize(widget->width() + d, widget->height());
+    }
+    for (int id : {IDC_LOG_GROUP, IDC_LOG, IDC_COMMAND_GROUP, IDC_COMMAND}) {
+        QWidget* widget = Control(id);
+        widget->setGeometry(widget->geometry().adjusted(d, 0, 0, 0));
+    }
+    QWidget* divider = Control(IDC_DIVIDER);
+    divider->move(divider->x() + d, divider->y());
+}
+
+void CConsoleDlg::OnFolderPathEntered()
+{
+    auto* edit = Control<QLineEdit>(IDC_FOLDER_PATH);
+    const std::optional<QByteArray> path = EncodeTyped(edit->text().trimmed());
+    // Refused or not, the box shows where the server stands afterwards.
+    if (!path || path->isEmpty() || !m_pBrowser->ShowFolder(*path))
+        edit->setText(m_codec.Decode(m_pBrowser->RemoteDir()));
+}
+
 void CConsoleDlg::closeEvent(QCloseEvent* event)
 {
     if (m_ftp.IsLoggedIn()) {
@@ -503,6 +562,7 @@ void CConsoleDlg::closeEvent(QCloseEvent* event)
 void CConsoleDlg::done(int result)
 {
     QSettings().setValue(kGeometryKey, saveGeometry());
+    QSettings().setValue(kDividerKey, m_nDivider);
     // The window may close while a command waits; the session ends with it, so that nothing
     // is left waiting behind a window that is gone.
     if (m_ftp.IsWaiting())

@@ -64,6 +64,7 @@ bool CFolderBrowser::ShowFolder(const QByteArray& path)
     if (!m_ftp.ChangeDir(path))
         return false;
     m_baRemoteDir = NormaliseRemoteDir(path);
+    Q_EMIT folderChanged(m_baRemoteDir);
     m_pModel->Clear();
 
     // The rows are built and put in order while the listing arrives.
