@@ -2,6 +2,7 @@
 
 #include "admin/AdminCommands.h"
 #include "console/AboutDlg.h"
+#include "console/ConnectTarget.h"
 #include "console/ConsoleTemplate.h"
 #include "console/DisplayText.h"
 #include "console/FolderBrowser.h"
@@ -255,6 +256,18 @@ void CConsoleDlg::ConnectAdminButtons()
 ConnectionSettings CConsoleDlg::Connection() const
 {
     return {m_strHost, m_strUserName, m_strPassword, m_nPassiveMode};
+}
+
+void CConsoleDlg::SetTarget(const ConnectTarget& target)
+{
+    readControls();
+    m_strHost = target.strHost;
+    if (!target.strUserName.isEmpty())
+        m_strUserName = target.strUserName;
+    m_baResumeDir = target.baFolder;
+    writeControls();
+    // The password is what the keyring remembers, or what the user types now.
+    Control(m_strPassword.isEmpty() ? IDC_PASSWORD : IDC_CONNECT)->setFocus();
 }
 
 void CConsoleDlg::EnableOnlineControls(bool bConnected)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class CAdminCommands;
+struct ConnectTarget;
 class CColorListBox;
 class CHistoryLineEdit;
 class QTimer;
@@ -48,6 +49,9 @@ public:
     const CSessionCodec& Codec() const { return m_codec; }
     // The connection values as the last command read them from the fields.
     ConnectionSettings Connection() const;
+    // Fills the host and account fields from an address given on the command line; the next
+    // connect opens its folder.
+    void SetTarget(const ConnectTarget& target);
 
 public Q_SLOTS:
     void OnConnect();
