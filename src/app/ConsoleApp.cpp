@@ -3,6 +3,7 @@
 #include "console/ConnectTarget.h"
 #include "console/ConsoleDlg.h"
 #include "controls/Artwork.h"
+#include "controls/DialogUnits.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,6 +21,8 @@ void CConsoleApp::Configure()
     if (!name.isEmpty())
         QCoreApplication::setApplicationName(name);
     QApplication::setWindowIcon(Artwork::AppIcon());
+    // Message boxes, file dialogs and menus in the dialogs' font, not the desktop's default.
+    QApplication::setFont(CDialogUnits::DialogFont());
     // Message boxes without a title of their own show this, not the file name.
     QApplication::setApplicationDisplayName(QStringLiteral("Coppice"));
 

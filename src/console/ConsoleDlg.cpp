@@ -150,6 +150,32 @@ const LayoutTableRow* CConsoleDlg::GetLayoutTable() const
 // The push buttons' look, in the order the window has always set them up.
 void CConsoleDlg::SkinButtons()
 {
+    // Several captions repeat ("新增", "刪除", "檢視"): the tip says what each one acts on.
+    static const struct
+    {
+        int id;
+        const char* tip;
+    } kTips[] = {
+        {IDC_REFRESH, QT_TR_NOOP("重新列出目前的遠端資料夾")},
+        {IDC_UPLOAD, QT_TR_NOOP("上傳檔案到目前的遠端資料夾")},
+        {IDC_DOWNLOAD, QT_TR_NOOP("下載選取的檔案")},
+        {IDC_NEW_FOLDER, QT_TR_NOOP("在目前的遠端資料夾建立資料夾")},
+        {IDC_DELETE_ENTRY, QT_TR_NOOP("刪除選取的檔案或資料夾")},
+        {IDC_ADD_USER, QT_TR_NOOP("新增帳號")},
+        {IDC_EDIT_USER, QT_TR_NOOP("修改帳號的設定與權限")},
+        {IDC_DELETE_USER, QT_TR_NOOP("刪除帳號")},
+        {IDC_LIST_USERS, QT_TR_NOOP("列出所有帳號")},
+        {IDC_USER_PROPERTIES, QT_TR_NOOP("檢視帳號的設定")},
+        {IDC_LIST_ONLINE, QT_TR_NOOP("列出線上使用者")},
+        {IDC_KICK_USER, QT_TR_NOOP("中斷帳號的所有連線")},
+        {IDC_ADD_IP, QT_TR_NOOP("攔截一個 IP 位址")},
+        {IDC_LIST_IPS, QT_TR_NOOP("列出被攔截的 IP 位址")},
+        {IDC_DELETE_IP, QT_TR_NOOP("解除攔截 IP 位址")},
+        {IDC_CHANGE_PASSWORD, QT_TR_NOOP("修改管理者密碼")},
+    };
+    for (const auto& tip : kTips)
+        Control(tip.id)->setToolTip(tr(tip.tip));
+
     static const int kButtons[] = {
         IDC_CHANGE_PASSWORD, IDC_NEW_FOLDER, IDC_LIST_USERS, IDC_LIST_IPS,     IDC_KICK_USER,
         IDC_REFRESH,         IDC_UPLOAD,     IDC_DOWNLOAD,   IDC_DISCONNECT,   IDC_USER_PROPERTIES,
