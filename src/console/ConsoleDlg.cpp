@@ -106,6 +106,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     connect(help, &QShortcut::activated, this, &CConsoleDlg::OnAbout);
 
     m_pKeepAlive = new QTimer(this);
+    m_pKeepAlive->setObjectName(QStringLiteral("keepAliveTimer"));
     m_pKeepAlive->setInterval(kKeepAliveMs);
     connect(m_pKeepAlive, &QTimer::timeout, this, &CConsoleDlg::OnKeepAliveTimer);
     SetKeepAlive(QSettings().value(kKeepAliveKey, false).toBool());

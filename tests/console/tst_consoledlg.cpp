@@ -57,6 +57,7 @@ private Q_SLOTS:
     void commandHistory();
     void speaksTheInterfaceLanguage();
     void addressFromCommandLine();
+    void keepAlive();
     void enterInAFieldConnects();
     void maskedCommands_data();
     void maskedCommands();
@@ -340,6 +341,27 @@ void TestConsoleDlg::addressFromCommandLine()
     QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/srv/ftp/pub"));
     QCOMPARE(f.dlg->Control<QLineEdit>(IDC_FOLDER_PATH)->text(), QStringLiteral("/srv/ftp/pub"));
+}
+
+// With keep-alive on, an idle session sends NOOP; a command of the user's own restarts the
+// idle time. Off (the default), nothing is sent.
+void TestConsoleDlg::keepAlive()
+{
+    for (const bool bOn : {false, true}) {
+        QSettings().setValue("Settings/KeepAlive", bOn);
+        ConsoleFixture f;
+        auto* timer = f.dlg->findChild<QTimer*>(QStringLiteral("keepAliveTimer"));
+        QVERIFY(timer);
+        timer->setInterval(300);
+        f.ScriptConnect();
+        if (bOn)
+            f.server.expect("NOOP").reply("200 NOOP ok");
+        QVERIFY(f.Connect());
+        QVERIFY(f.server.waitForScriptEnd());
+        QTest::qWait(bOn ? 450 : 700);
+        QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
+        QCOMPARE(f.server.transcript().last() == "NOOP", bOn);
+    }
 }
 
 // Enter in a connection field connects while disconnected, and only then.
