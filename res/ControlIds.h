@@ -105,3 +105,8 @@ constexpr int IDC_TRANSFER_SPEED = 1065;
 constexpr int IDC_TRANSFER_ANIMATION = 1066;
 constexpr int IDC_TRANSFER_CAPTION = 1067;
 constexpr int IDC_TRANSFER_STATUS = 1068;
+
+// Main window: the remote folder's path above the list, and the divider between the folder
+// list and the log
+constexpr int IDC_FOLDER_PATH = 1080;
+constexpr int IDC_DIVIDER = 1081;

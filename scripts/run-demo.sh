@@ -1,8 +1,27 @@
 #!/usr/bin/env bash
-# Builds Coppice, starts the demo server on 127.0.0.1 (port 2121 or the next free one) with a
-# fresh administrator password, prints what to type in, and opens the console.
+# Builds Coppice, starts the demo server on 127.0.0.1 (port 2121 or the next free one), and
+# opens the console with the server's address filled in.
+#
+# The demo keeps its files and accounts in one folder between runs
+# (${XDG_STATE_HOME:-~/.local/state}/coppice-demo), so the administrator password made on the
+# first run stays valid and the console, which remembers it in the keyring, connects without
+# retyping. --new-password makes a new one; --fresh starts the demo over.
+#   run-demo.sh [--new-password] [--fresh]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+new_password=
+fresh=
+for arg in "$@"; do
+    case $arg in
+    --new-password) new_password=1 ;;
+    --fresh) fresh=1 ;;
+    *)
+        echo "usage: $0 [--new-password] [--fresh]" >&2
+        exit 2
+        ;;
+    esac
+done
 
 bash scripts/setup.sh
 build=${COPPICE_BUILD_DIR:-build}
@@ -15,25 +34,37 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 
-state=$(mktemp -d "${TMPDIR:-/tmp}/coppice-demo.XXXXXX")
+state="${XDG_STATE_HOME:-$HOME/.local/state}/coppice-demo"
+if [ -n "$fresh" ]; then
+    rm -rf "$state"
+fi
+mkdir -p "$state"
+chmod 700 "$state"
 server_pid=
 cleanup() {
     if [ -n "$server_pid" ]; then
         kill "$server_pid" 2>/dev/null || true
         wait "$server_pid" 2>/dev/null || true
     fi
-    rm -rf "$state"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-mkdir -p "$state/root/pub" "$state/root/incoming"
-printf 'Welcome to the Coppice demo server.\n' >"$state/root/readme.txt"
-password=$(/usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(12))')
+if [ ! -d "$state/root" ]; then
+    mkdir -p "$state/root/pub" "$state/root/incoming"
+    printf 'Welcome to the Coppice demo server.\n' >"$state/root/readme.txt"
+fi
+# A password is made only when there is none yet, or when asked for: the accounts file keeps
+# only its hash, and the console keeps the password itself in the keyring.
+password=
+if [ ! -f "$state/accounts.json" ] || [ -n "$new_password" ]; then
+    password=$(/usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(12))')
+fi
 
 address=
 for port in $(seq 2121 2140); do
     out="$state/server-$port.out"
+    rm -f "$out" # a line left by an earlier run would read as this one's
     BRAMBLE_ADMIN_PASSWORD="$password" /usr/bin/python3 tools/demo_server/demo_server.py \
         --host 127.0.0.1 --port "$port" --root "$state/root" \
         --accounts "$state/accounts.json" >"$out" 2>"$state/server.log" &
@@ -57,13 +88,22 @@ if [ -z "$address" ]; then
     exit 1
 fi
 
-cat <<INFO
+if [ -n "$password" ]; then
+    cat <<INFO
 
-Demo server listening on $address (log: $state/server.log)
-Type these into Coppice and press 連線:
-    站台 (host):     $address
-    帳號 (account):  admin
+Demo server listening on $address (files and log: $state)
+Coppice opens with the host and account filled in. Type this password and press 連線;
+Coppice remembers it in the keyring, and later runs of this script keep it:
     密碼 (password): $password
 
 INFO
-"$build/src/coppice"
+else
+    cat <<INFO
+
+Demo server listening on $address (files and log: $state)
+The administrator password is the one made on the first run, which Coppice remembers.
+Forgot it? Run: $0 --new-password
+
+INFO
+fi
+"$build/src/coppice" "ftp://admin@$address/"

@@ -273,15 +273,21 @@ bool CAdminTables::Probe()
 void CAdminTables::SetAdminAvailable(bool bAvailable, const QString& reason)
 {
     m_bAdmin = bAvailable;
+    RestoreToolTips();
+    QList<QWidget*> widgets;
     for (const QPointer<QWidget>& control : std::as_const(m_adminControls)) {
-        if (!control)
-            continue;
-        control->setEnabled(bAvailable && m_bOnline);
-        control->setToolTip(reason);
+        if (control)
+            widgets << control;
     }
-    for (CAdminTablePage* page : m_pages) {
-        page->setEnabled(bAvailable && m_bOnline);
-        page->setToolTip(reason);
+    for (CAdminTablePage* page : m_pages)
+        widgets << page;
+    for (QWidget* widget : std::as_const(widgets)) {
+        widget->setEnabled(bAvailable && m_bOnline);
+        if (!bAvailable) {
+            // The reason stands in for the control's own tip until the next login.
+            m_savedToolTips.append({widget, widget->toolTip()});
+            widget->setToolTip(reason);
+        }
     }
     if (!bAvailable) {
         m_pAutoCheck->setChecked(false);
@@ -290,19 +296,23 @@ void CAdminTables::SetAdminAvailable(bool bAvailable, const QString& reason)
     UpdateActions();
 }
 
+void CAdminTables::RestoreToolTips()
+{
+    for (const auto& [widget, tip] : std::as_const(m_savedToolTips)) {
+        if (widget)
+            widget->setToolTip(tip);
+    }
+    m_savedToolTips.clear();
+}
+
 void CAdminTables::SetOnline(bool bOnline)
 {
     m_bOnline = bOnline;
     if (bOnline)
         m_bAdmin = true; // until the probe says otherwise
-    for (CAdminTablePage* page : m_pages) {
+    RestoreToolTips();
+    for (CAdminTablePage* page : m_pages)
         page->setEnabled(bOnline);
-        page->setToolTip(QString());
-    }
-    for (const QPointer<QWidget>& control : std::as_const(m_adminControls)) {
-        if (control)
-            control->setToolTip(QString());
-    }
     UpdateActions();
 }
 

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 class CAdminTablePage;
 class CFtpClient;
 class QAction;
@@ -60,6 +62,7 @@ private:
     void OnTableRead(Table eTable, const AdminTable& table);
     void UpdateActions();
     void SetAdminAvailable(bool bAvailable, const QString& reason);
+    void RestoreToolTips();
     void OnAutoRefreshTick();
     void OnAutoRefreshToggled(bool bOn);
 
@@ -89,4 +92,5 @@ private:
     QAction* m_pDeleteUser = nullptr;
     QAction* m_pUnblock = nullptr;
     QList<QAction*> m_copyActions;
+    QList<std::pair<QPointer<QWidget>, QString>> m_savedToolTips;
 };

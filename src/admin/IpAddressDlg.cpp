@@ -41,3 +41,13 @@ CIpAddressEdit* CIpAddressDlg::AddressEdit() const
 {
     return Control<CIpAddressEdit>(IDC_IP_ADDRESS);
 }
+
+void CIpAddressDlg::accept()
+{
+    if (!AddressEdit()->IsComplete()) {
+        Refuse(windowTitle(), tr("請填入 IP 位址的全部四個欄位，例如 192.168.1.20。"),
+               "incompleteAddressBox", IDC_IP_ADDRESS);
+        return;
+    }
+    CInputDialog::accept();
+}

@@ -6,8 +6,8 @@
 
 class CIpAddressEdit;
 
-// Asks for an IPv4 address to block or unblock. OK returns the four fields as "a.b.c.d";
-// an untouched control gives 0.0.0.0.
+// Asks for an IPv4 address to block or unblock. OK returns the four fields as "a.b.c.d", and
+// refuses while a field is empty: "10.0" must not become 10.0.0.0.
 class CIpAddressDlg : public CInputDialog
 {
     Q_OBJECT
@@ -17,6 +17,8 @@ public:
 
     const QString& Address() const { return m_strAddress; }
     CIpAddressEdit* AddressEdit() const;
+
+    void accept() override;
 
 private:
     QString m_strAddress;

@@ -94,6 +94,15 @@ bool CIpAddressEdit::IsBlank() const
     return true;
 }
 
+bool CIpAddressEdit::IsComplete() const
+{
+    for (QLineEdit* edit : m_fields) {
+        if (edit->text().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 int CIpAddressEdit::IndexOf(QObject* object) const
 {
     for (int i = 0; i < kFields; ++i) {

@@ -33,6 +33,8 @@ public:
     void SetAddress(const QString& strAddress);
     void ClearAddress();
     bool IsBlank() const;
+    // Every field holds a number.
+    bool IsComplete() const;
 
     QLineEdit* FieldEdit(int nIndex) const { return m_fields[size_t(nIndex)]; }
 

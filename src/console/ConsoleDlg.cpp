@@ -3,6 +3,7 @@
 #include "admin/AdminCommands.h"
 #include "admin/AdminTables.h"
 #include "console/AboutDlg.h"
+#include "console/ConnectTarget.h"
 #include "console/ConsoleTemplate.h"
 #include "console/DisplayText.h"
 #include "console/FolderBrowser.h"
@@ -11,6 +12,7 @@
 #include "console/LogModel.h"
 #include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
+#include "controls/Divider.h"
 #include "controls/HistoryLineEdit.h"
 #include "controls/LinkLabel.h"
 #include "controls/RoundGroupBox.h"
@@ -49,6 +51,10 @@ constexpr int kKeepAliveMs = 90 * 1000;
 
 const QString kGeometryKey = QStringLiteral("Window/Geometry");
 const QString kKeepAliveKey = QStringLiteral("Settings/KeepAlive");
+const QString kDividerKey = QStringLiteral("Window/Divider");
+
+// The narrowest the log may become when the folder list is widened.
+constexpr int kMinLogWidth = 200;
 
 } // namespace
 
@@ -88,6 +94,11 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     writeControls();
     LoadPassword();
     restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
+    auto* divider = Control<CDivider>(IDC_DIVIDER);
+    connect(divider, &CDivider::pressed, this, [this] { m_nDividerAtPress = m_nDivider; });
+    connect(divider, &CDivider::dragged, this,
+            [this](int dx) { PlaceDivider(m_nDividerAtPress + dx); });
+    PlaceDivider(QSettings().value(kDividerKey, 0).toInt());
     m_pLog = new CLogModel(this);
     m_listLog->setModel(m_pLog);
     auto* about = new QAction(StringTable::Text(IDS_ABOUTBOX), m_listLog);
@@ -97,6 +108,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     connect(help, &QShortcut::activated, this, &CConsoleDlg::OnAbout);
 
     m_pKeepAlive = new QTimer(this);
+    m_pKeepAlive->setObjectName(QStringLiteral("keepAliveTimer"));
     m_pKeepAlive->setInterval(kKeepAliveMs);
     connect(m_pKeepAlive, &QTimer::timeout, this, &CConsoleDlg::OnKeepAliveTimer);
     SetKeepAlive(QSettings().value(kKeepAliveKey, false).toBool());
@@ -141,6 +153,32 @@ const LayoutTableRow* CConsoleDlg::GetLayoutTable() const
 // The push buttons' look, in the order the window has always set them up.
 void CConsoleDlg::SkinButtons()
 {
+    // Several captions repeat ("新增", "刪除", "檢視"): the tip says what each one acts on.
+    static const struct
+    {
+        int id;
+        const char* tip;
+    } kTips[] = {
+        {IDC_REFRESH, QT_TR_NOOP("重新列出目前的遠端資料夾")},
+        {IDC_UPLOAD, QT_TR_NOOP("上傳檔案到目前的遠端資料夾")},
+        {IDC_DOWNLOAD, QT_TR_NOOP("下載選取的檔案")},
+        {IDC_NEW_FOLDER, QT_TR_NOOP("在目前的遠端資料夾建立資料夾")},
+        {IDC_DELETE_ENTRY, QT_TR_NOOP("刪除選取的檔案或資料夾")},
+        {IDC_ADD_USER, QT_TR_NOOP("新增帳號")},
+        {IDC_EDIT_USER, QT_TR_NOOP("修改帳號的設定與權限")},
+        {IDC_DELETE_USER, QT_TR_NOOP("刪除帳號")},
+        {IDC_LIST_USERS, QT_TR_NOOP("列出所有帳號")},
+        {IDC_USER_PROPERTIES, QT_TR_NOOP("檢視帳號的設定")},
+        {IDC_LIST_ONLINE, QT_TR_NOOP("列出線上使用者")},
+        {IDC_KICK_USER, QT_TR_NOOP("中斷帳號的所有連線")},
+        {IDC_ADD_IP, QT_TR_NOOP("攔截一個 IP 位址")},
+        {IDC_LIST_IPS, QT_TR_NOOP("列出被攔截的 IP 位址")},
+        {IDC_DELETE_IP, QT_TR_NOOP("解除攔截 IP 位址")},
+        {IDC_CHANGE_PASSWORD, QT_TR_NOOP("修改管理者密碼")},
+    };
+    for (const auto& tip : kTips)
+        Control(tip.id)->setToolTip(tr(tip.tip));
+
     static const int kButtons[] = {
         IDC_CHANGE_PASSWORD, IDC_NEW_FOLDER, IDC_LIST_USERS, IDC_LIST_IPS,     IDC_KICK_USER,
         IDC_REFRESH,         IDC_UPLOAD,     IDC_DOWNLOAD,   IDC_DISCONNECT,   IDC_USER_PROPERTIES,
@@ -187,6 +225,8 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
         tabs->addTab(m_listLog, tr("即時訊息"));
         return tabs;
     }
+    if (control.id == IDC_DIVIDER)
+        return new CDivider(parent);
     if (control.id == IDC_FOLDER_LIST) {
         m_listFolder = new CSkinListCtrl(parent);
         return m_listFolder;
@@ -200,6 +240,10 @@ void CConsoleDlg::SetupFolderBrowser()
         m_ftp, m_codec, m_listFolder, [this](const QString& text) { return EncodeTyped(text); },
         this);
     connect(m_pBrowser, &CFolderBrowser::fileOpened, this, &CConsoleDlg::DownloadEntry);
+    auto* path = Control<QLineEdit>(IDC_FOLDER_PATH);
+    connect(m_pBrowser, &CFolderBrowser::folderChanged, path,
+            [this, path](const QByteArray& dir) { path->setText(m_codec.Decode(dir)); });
+    connect(path, &QLineEdit::returnPressed, this, &CConsoleDlg::OnFolderPathEntered);
     connect(Control<QPushButton>(IDC_REFRESH), &QPushButton::clicked, m_pBrowser,
             &CFolderBrowser::OnRefresh);
     connect(Control<QPushButton>(IDC_NEW_FOLDER), &QPushButton::clicked, m_pBrowser,
@@ -264,6 +308,18 @@ void CConsoleDlg::OnPasswordChanged(const QString& strPassword)
 ConnectionSettings CConsoleDlg::Connection() const
 {
     return {m_strHost, m_strUserName, m_strPassword, m_nPassiveMode};
+}
+
+void CConsoleDlg::SetTarget(const ConnectTarget& target)
+{
+    readControls();
+    m_strHost = target.strHost;
+    if (!target.strUserName.isEmpty())
+        m_strUserName = target.strUserName;
+    m_baResumeDir = target.baFolder;
+    writeControls();
+    // The password is what the keyring remembers, or what the user types now.
+    Control(m_strPassword.isEmpty() ? IDC_PASSWORD : IDC_CONNECT)->setFocus();
 }
 
 void CConsoleDlg::EnableOnlineControls(bool bConnected)
@@ -512,6 +568,49 @@ void CConsoleDlg::keyPressEvent(QKeyEvent* event)
     CLayoutDialog::keyPressEvent(event);
 }
 
+void CConsoleDlg::resizeEvent(QResizeEvent* event)
+{
+    // The layout works from the template's columns: they go back there first.
+    const int nDivider = m_nDivider;
+    PlaceDivider(0);
+    CLayoutDialog::resizeEvent(event);
+    PlaceDivider(nDivider);
+}
+
+void CConsoleDlg::PlaceDivider(int nOffset)
+{
+    QWidget* log = Control(IDC_LOG_GROUP);
+    QWidget* list = Control(IDC_FOLDER_LIST);
+    if (!log || !list)
+        return;
+    // Every control is where the layout put it for an offset of m_nDivider: undone first.
+    const int nRoom = log->width() + m_nDivider - kMinLogWidth;
+    const int nNew = qBound(0, nOffset, qMax(0, nRoom));
+    const int d = nNew - m_nDivider;
+    m_nDivider = nNew;
+    if (d == 0)
+        return;
+    for (int id : {IDC_FOLDER_PATH, IDC_FOLDER_LIST}) {
+        QWidget* widget = Control(id);
+        widget->resize(widget->width() + d, widget->height());
+    }
+    for (int id : {IDC_LOG_GROUP, IDC_LOG, IDC_COMMAND_GROUP, IDC_COMMAND}) {
+        QWidget* widget = Control(id);
+        widget->setGeometry(widget->geometry().adjusted(d, 0, 0, 0));
+    }
+    QWidget* divider = Control(IDC_DIVIDER);
+    divider->move(divider->x() + d, divider->y());
+}
+
+void CConsoleDlg::OnFolderPathEntered()
+{
+    auto* edit = Control<QLineEdit>(IDC_FOLDER_PATH);
+    const std::optional<QByteArray> path = EncodeTyped(edit->text().trimmed());
+    // Refused or not, the box shows where the server stands afterwards.
+    if (!path || path->isEmpty() || !m_pBrowser->ShowFolder(*path))
+        edit->setText(m_codec.Decode(m_pBrowser->RemoteDir()));
+}
+
 void CConsoleDlg::closeEvent(QCloseEvent* event)
 {
     if (m_ftp.IsLoggedIn()) {
@@ -530,6 +629,7 @@ void CConsoleDlg::closeEvent(QCloseEvent* event)
 void CConsoleDlg::done(int result)
 {
     QSettings().setValue(kGeometryKey, saveGeometry());
+    QSettings().setValue(kDividerKey, m_nDivider);
     // The window may close while a command waits; the session ends with it, so that nothing
     // is left waiting behind a window that is gone.
     if (m_ftp.IsWaiting())

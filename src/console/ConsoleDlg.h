@@ -14,6 +14,7 @@
 
 class CAdminCommands;
 class CAdminTables;
+struct ConnectTarget;
 class CColorListBox;
 class CHistoryLineEdit;
 class QTimer;
@@ -50,6 +51,9 @@ public:
     const CSessionCodec& Codec() const { return m_codec; }
     // The connection values as the last command read them from the fields.
     ConnectionSettings Connection() const;
+    // Fills the host and account fields from an address given on the command line; the next
+    // connect opens its folder.
+    void SetTarget(const ConnectTarget& target);
 
 public Q_SLOTS:
     void OnConnect();
@@ -71,6 +75,7 @@ protected:
     void OnInitDialog() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 #ifdef Q_OS_WIN
@@ -89,6 +94,10 @@ private:
     void RememberPassword();
     void OnKeepAliveTimer();
     void SetKeepAlive(bool bOn);
+    // Moves the divider between the folder list and the log by the offset from where the
+    // template puts it, within what leaves the log readable; the columns follow.
+    void PlaceDivider(int nOffset);
+    void OnFolderPathEntered();
     // A file's double-click: the download command takes it over once transfers are wired.
     void DownloadEntry(const FolderItem& item);
     void ConnectTransferButtons();
@@ -128,4 +137,6 @@ private:
     bool m_bPasswordPending = false;
     QString m_strKeyringPassword; // what the keyring holds, as far as this window knows
     bool m_bKeyringWarned = false;
+    int m_nDivider = 0; // pixels the folder list is wider than the template's
+    int m_nDividerAtPress = 0;
 };

@@ -38,7 +38,9 @@ const DialogControl kControls[] = {
     {IDC_COMMAND, K::Edit, "", 189, 323, 236, 13, CS_DISABLED, "commandEdit"},
     {IDC_SEND, K::DefaultButton, TR("傳送"), 429, 322, 48, 14, CS_DISABLED, "sendButton"},
 
-    {IDC_FOLDER_LIST, K::Custom, "", 7, 70, 170, 146, CS_NONE, "folderList"},
+    {IDC_FOLDER_PATH, K::Edit, "", 7, 70, 170, 12, CS_DISABLED, "folderPathEdit"},
+    {IDC_FOLDER_LIST, K::Custom, "", 7, 84, 170, 132, CS_NONE, "folderList"},
+    {IDC_DIVIDER, K::Custom, "", 178, 70, 4, 272, CS_NONE, "divider"},
     {IDC_FOLDER_GROUP, K::GroupBox, TR("遠端資料夾管理"), 7, 219, 170, 33, CS_NONE, "folderGroup"},
     {IDC_REFRESH, K::Button, TR("重新整理"), 13, 233, 38, 14, CS_DISABLED, "refreshButton"},
     {IDC_UPLOAD, K::Button, TR("上傳"), 54, 233, 27, 14, CS_DISABLED, "uploadButton"},
@@ -74,6 +76,7 @@ const LayoutTableRow kLayout[] = {
     {IDC_LOG_GROUP, LAYOUT_SIZE_X | LAYOUT_SIZE_Y},
     {IDC_LOG, LAYOUT_SIZE_X | LAYOUT_SIZE_Y},
     {IDC_FOLDER_LIST, LAYOUT_SIZE_Y},
+    {IDC_DIVIDER, LAYOUT_SIZE_Y},
     {IDC_FOLDER_GROUP, LAYOUT_MOVE_Y},
     {IDC_REFRESH, LAYOUT_MOVE_Y},
     {IDC_DOWNLOAD, LAYOUT_MOVE_Y},
@@ -106,6 +109,7 @@ const int kOnlineControls[] = {
     IDC_SEND,        IDC_CHANGE_PASSWORD, IDC_ADD_USER,   IDC_DELETE_USER,
     IDC_EDIT_USER,   IDC_USER_PROPERTIES, IDC_LIST_USERS, IDC_LIST_ONLINE,
     IDC_KICK_USER,   IDC_ADD_IP,          IDC_DELETE_IP,  IDC_LIST_IPS,
+    IDC_FOLDER_PATH,
 };
 
 #undef TR

@@ -64,6 +64,7 @@ bool CFolderBrowser::ShowFolder(const QByteArray& path)
     if (!m_ftp.ChangeDir(path))
         return false;
     m_baRemoteDir = NormaliseRemoteDir(path);
+    Q_EMIT folderChanged(m_baRemoteDir);
     m_pModel->Clear();
 
     // The rows are built and put in order while the listing arrives.
@@ -142,21 +143,34 @@ void CFolderBrowser::OnNewFolder()
     const std::optional<QByteArray> name = m_encode(dlg.FolderName());
     if (!name || !m_ftp.MakeDir(*name))
         return;
-    // Left at the end, unsorted, until the next listing.
+    // Left at the end, unsorted, until the next listing; the name column widens for it.
     m_pModel->Append(FolderItem::NewFolder(*name, dlg.FolderName()));
+    m_pList->AutoSizeColumns();
 }
 
 void CFolderBrowser::OnDeleteEntry()
 {
     const int row = m_pList->SelectedRow();
     const FolderItem* item = m_pModel->Item(row);
-    // The ".." row stands for the parent folder, which this view never deletes.
-    if (!item || item->IsParent())
+    if (!item)
         return;
+    // The ".." row stands for the parent folder, which this view never deletes.
+    if (item->IsParent()) {
+        QMessageBox::information(m_pList->window(), tr("刪除"),
+                                 tr("「..」代表上一層資料夾，不能在這裡刪除。\n"
+                                    "要刪除這個資料夾，請先回到上一層，再選取它。"));
+        return;
+    }
     const FolderItem target = *item;
-    const QString text = tr("確定要刪除 %1?").arg(target.m_strDisplayName);
-    if (QMessageBox::question(m_pList->window(), tr("刪除確認"), text,
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    // A folder goes with everything in it: the question says so, and No is the default.
+    const QString text =
+        target.IsFolder()
+            ? tr("確定要刪除資料夾 %1 及其中所有的檔案與子資料夾?\n刪除後無法復原；按「否」取消。")
+                  .arg(target.m_strDisplayName)
+            : tr("確定要刪除 %1?").arg(target.m_strDisplayName);
+    if (QMessageBox::question(
+            m_pList->window(), tr("刪除確認"), text, QMessageBox::Yes | QMessageBox::No,
+            target.IsFolder() ? QMessageBox::No : QMessageBox::NoButton) != QMessageBox::Yes)
         return;
 
     // The rows may be refilled or emptied while the client waits; follow this one.

@@ -61,6 +61,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void fileOpened(const FolderItem& item);
+    // The server has changed into this folder (as RemoteDir() keeps it); its listing follows.
+    void folderChanged(const QByteArray& path);
 
 private:
     void OnListReturn();

@@ -16,6 +16,10 @@ QString TimeFormatWithoutSeconds(const QLocale& locale)
     QString format = locale.timeFormat(QLocale::ShortFormat);
     static const QRegularExpression seconds(QStringLiteral("[^hHmAapP ]?s+"));
     format.remove(seconds);
+    // CLDR's day period ("B", as in Traditional Chinese "Bh:mm") is not a Qt pattern: the
+    // locale's AM/PM text stands in for it.
+    static const QRegularExpression period(QStringLiteral("B+"));
+    format.replace(period, QStringLiteral("AP"));
     return format.trimmed();
 }
 
@@ -194,7 +198,12 @@ QString CFolderModel::SizeText(const FolderItem& item) const
         return item.IsParent() ? tr("[回上層]") : tr("[資料夾]");
     if (item.m_nSize < 1024)
         return ExactSizeText(item);
-    return m_locale.formattedDataSize(item.m_nSize, 1, QLocale::DataSizeTraditionalFormat);
+    // One decimal while it tells something: "7.2 KB", "892 KB".
+    double dUnits = double(item.m_nSize);
+    while (dUnits >= 1024.0)
+        dUnits /= 1024.0;
+    return m_locale.formattedDataSize(item.m_nSize, dUnits < 99.95 ? 1 : 0,
+                                      QLocale::DataSizeTraditionalFormat);
 }
 
 QString CFolderModel::ExactSizeText(const FolderItem& item) const

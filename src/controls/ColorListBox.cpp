@@ -27,6 +27,15 @@ CColorListBox::CColorListBox(QWidget* parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
+    // Following the newest line is the reader's choice: scrolling up stops it, scrolling back
+    // to the end resumes it; a resize or new lines keep it as it is.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { m_bFollow = value >= verticalScrollBar()->maximum(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (m_bFollow)
+            verticalScrollBar()->setValue(max);
+    });
+
     AddOwnAction(tr("複製(&C)"), QKeySequence::Copy, &CColorListBox::CopySelection);
     AddOwnAction(tr("全選(&A)"), QKeySequence::SelectAll, &QListView::selectAll);
     AddOwnAction(tr("尋找(&F)..."), QKeySequence::Find, &CColorListBox::Find);
@@ -64,7 +73,7 @@ void CColorListBox::rowsInserted(const QModelIndex& parent, int start, int end)
 
 bool CColorListBox::IsAtNewest() const
 {
-    return m_bShowNewestPending || verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    return m_bShowNewestPending || m_bFollow;
 }
 
 void CColorListBox::ShowNewest()

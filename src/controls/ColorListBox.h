@@ -50,6 +50,7 @@ private:
                           void (CColorListBox::*slot)());
 
     bool m_bShowNewestPending = false;
+    bool m_bFollow = true;
     QString m_strFind;
     QList<QAction*> m_ownActions;
 };

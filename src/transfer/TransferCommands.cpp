@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSettings>
 
 namespace {
 
@@ -17,6 +18,20 @@ const char* const kContext = "CTransferCommands";
 QString Tr(const char* text)
 {
     return QCoreApplication::translate(kContext, text);
+}
+
+const QString kLastFolderKey = QStringLiteral("Transfers/LastFolder");
+
+// The local folder the last file dialog was left in, while it still exists.
+QString LastFolder()
+{
+    const QString folder = QSettings().value(kLastFolderKey).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void RememberFolder(const QString& filePath)
+{
+    QSettings().setValue(kLastFolderKey, QFileInfo(filePath).absolutePath());
 }
 
 // One entry that shows every file: "*.*" does so on Windows only.
@@ -66,7 +81,7 @@ CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const Tran
                                                     const QByteArray& baRemoteDir,
                                                     const NameEncoder& fnEncodeName)
 {
-    QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "上傳")), QString(),
+    QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "上傳")), LastFolder(),
                        AllFilesFilter());
     dialog.setObjectName(QStringLiteral("uploadFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -77,6 +92,7 @@ CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const Tran
     request.login = login;
     request.bDownload = false;
     request.strLocalPath = dialog.selectedFiles().first();
+    RememberFolder(request.strLocalPath);
     const QString fileName = QFileInfo(request.strLocalPath).fileName();
     const std::optional<QByteArray> name =
         fnEncodeName ? fnEncodeName(fileName) : std::optional(fileName.toUtf8());
@@ -93,7 +109,7 @@ CTransferCommands::Download(QWidget* pParent, const std::function<TransferLogin(
                             const QString& strDisplayName)
 {
     QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "選擇檔案儲存位置")),
-                       QString(), AllFilesFilter());
+                       LastFolder(), AllFilesFilter());
     dialog.setObjectName(QStringLiteral("downloadFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -104,6 +120,7 @@ CTransferCommands::Download(QWidget* pParent, const std::function<TransferLogin(
         return Result::NoTransfer;
     TransferRequest request;
     request.strLocalPath = dialog.selectedFiles().first();
+    RememberFolder(request.strLocalPath);
     if (fnReadLogin)
         request.login = fnReadLogin();
     request.bDownload = true;

@@ -174,9 +174,6 @@ void TestAdminCommands::flows_data()
         QTest::addRow("%s typed", row.name)
             << Handler(row.handler) << typeAddress("192.168.1.20")
             << QByteArrayList{QByteArray(row.command) + "192.168.1.20"} << QByteArrayList{};
-        QTest::addRow("%s untouched", row.name)
-            << Handler(row.handler) << Answer(clickOk)
-            << QByteArrayList{QByteArray(row.command) + "0.0.0.0"} << QByteArrayList{};
     }
     QTest::newRow("listuser") << Handler(&CAdminCommands::OnListUsers) << Answer()
                               << QByteArrayList{"SITE LISTUSER"} << QByteArrayList{};

@@ -26,7 +26,8 @@ class TestAdminDialogs : public QObject
 private Q_SLOTS:
     void templates_data();
     void templates();
-    void ipUntouchedIsZero();
+    void ipIncompleteRefused_data();
+    void ipIncompleteRefused();
     void ipTyping_data();
     void ipTyping();
     void ipPaste_data();
@@ -142,14 +143,31 @@ void TestAdminDialogs::templates()
             dlg->Control(inputId) == QApplication::focusWidget());
 }
 
-void TestAdminDialogs::ipUntouchedIsZero()
+void TestAdminDialogs::ipIncompleteRefused_data()
 {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("untouched") << QString();
+    QTest::newRow("two fields") << "10.0";
+    QTest::newRow("last field empty") << "192.168.1.";
+}
+
+// OK with an empty field says so and keeps the dialog open, instead of filling in zeros.
+void TestAdminDialogs::ipIncompleteRefused()
+{
+    QFETCH(QString, keys);
     CIpAddressDlg dlg;
     ShowActive(dlg);
-    QVERIFY(dlg.AddressEdit()->IsBlank());
+    TypeAtFocus(keys);
+    QString text;
+    auto answered = answerModal<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
     QTest::mouseClick(dlg.Control<QPushButton>(IDOK), Qt::LeftButton);
-    QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(dlg.Address(), QStringLiteral("0.0.0.0"));
+    QVERIFY(answered->answered());
+    QVERIFY2(text.contains(QStringLiteral("四個欄位")), qPrintable(text));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.Address(), QString());
 }
 
 void TestAdminDialogs::ipTyping_data()
@@ -188,8 +206,10 @@ void TestAdminDialogs::ipTyping()
     TypeAtFocus(keys);
     QTEST(edit->Address(), "address");
     QTEST(FocusedField(*edit), "focused");
-    dlg.accept();
-    QTEST(dlg.Address(), "address");
+    if (edit->IsComplete()) {
+        dlg.accept();
+        QTEST(dlg.Address(), "address");
+    }
 }
 
 void TestAdminDialogs::ipPaste_data()

@@ -215,16 +215,20 @@ void TestAdminTables::refusedProbe()
     QVERIFY(t.s.Login());
     t.tables.SetOnline(true);
     t.addButton.setEnabled(true);
+    t.addButton.setToolTip(QStringLiteral("新增帳號"));
     QStringList notices;
     connect(&t.tables, &CAdminTables::notice, this, [&](const QString& text) { notices << text; });
     QCOMPARE(t.tables.Probe(), admin);
     QCOMPARE(t.addButton.isEnabled(), admin);
-    QCOMPARE(t.addButton.toolTip().isEmpty(), admin);
+    QCOMPARE(t.addButton.toolTip().contains(QLatin1String("SITE LISTIP")), !admin);
     QCOMPARE(notices.size(), admin ? 0 : 1);
     for (Table eTable : {Table::Sessions, Table::Accounts, Table::BlockedIps})
         QCOMPARE(t.tables.Page(eTable)->isEnabled(), admin);
     // The probe's answer is not a reason to show its tab.
     QCOMPARE(t.tabs.currentIndex(), 0);
+    // The button's own tip comes back with the session's end.
+    t.tables.SetOnline(false);
+    QCOMPARE(t.addButton.toolTip(), QStringLiteral("新增帳號"));
 }
 
 QTEST_MAIN(TestAdminTables)

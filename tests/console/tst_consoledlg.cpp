@@ -7,6 +7,7 @@
 #include "admin/NewFolderDlg.h"
 #include "admin/UserAccountDlg.h"
 #include "app/ConsoleApp.h"
+#include "console/ConnectTarget.h"
 #include "console/DisplayText.h"
 #include "console/FolderModel.h"
 #include "res/StringTable.h"
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void commandLine();
     void commandHistory();
     void speaksTheInterfaceLanguage();
+    void addressFromCommandLine();
+    void keepAlive();
     void enterInAFieldConnects();
     void maskedCommands_data();
     void maskedCommands();
@@ -305,6 +308,60 @@ void TestConsoleDlg::speaksTheInterfaceLanguage()
     QCOMPARE(QLocale().toString(QDate(2026, 12, 13), QLocale::ShortFormat),
              QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan)
                  .toString(QDate(2026, 12, 13), QLocale::ShortFormat));
+}
+
+// An address given on the command line fills the host and account, and the first connect
+// opens its folder.
+void TestConsoleDlg::addressFromCommandLine()
+{
+    ConsoleFixture f;
+    f.server.reply("220 Ready")
+        .expect("USER bob")
+        .reply("331 Password required")
+        .expect("PASS secret")
+        .reply("230 Logged in")
+        .expect("SYST")
+        .reply("215 UNIX Type: L8")
+        .expect("FEAT")
+        .reply("211 No features");
+    f.ScriptShow("/srv/ftp/pub", ConsoleFixture::kListing);
+    QVERIFY(f.server.start());
+    const std::optional<ConnectTarget> target = ConnectTarget::FromUrl(
+        QStringLiteral("ftp://bob@127.0.0.1:%1/srv/ftp/pub").arg(f.server.port()));
+    QVERIFY(target);
+    f.dlg->SetTarget(*target);
+    QCOMPARE(f.dlg->Control<QLineEdit>(IDC_HOST)->text(),
+             QStringLiteral("127.0.0.1:%1").arg(f.server.port()));
+    QCOMPARE(f.dlg->Control<QLineEdit>(IDC_USER_NAME)->text(), QStringLiteral("bob"));
+    QVERIFY(f.dlg->Control(IDC_PASSWORD)->hasFocus() || !f.dlg->isActiveWindow());
+    f.Type(IDC_PASSWORD, QStringLiteral("secret"));
+    f.dlg->Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+    f.dlg->Control<QPushButton>(IDC_CONNECT)->click();
+    QVERIFY(f.server.waitForScriptEnd());
+    QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
+    QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/srv/ftp/pub"));
+    QCOMPARE(f.dlg->Control<QLineEdit>(IDC_FOLDER_PATH)->text(), QStringLiteral("/srv/ftp/pub"));
+}
+
+// With keep-alive on, an idle session sends NOOP; a command of the user's own restarts the
+// idle time. Off (the default), nothing is sent.
+void TestConsoleDlg::keepAlive()
+{
+    for (const bool bOn : {false, true}) {
+        QSettings().setValue("Settings/KeepAlive", bOn);
+        ConsoleFixture f;
+        auto* timer = f.dlg->findChild<QTimer*>(QStringLiteral("keepAliveTimer"));
+        QVERIFY(timer);
+        timer->setInterval(300);
+        f.ScriptConnect();
+        if (bOn)
+            f.server.expect("NOOP").reply("200 NOOP ok");
+        QVERIFY(f.Connect());
+        QVERIFY(f.server.waitForScriptEnd());
+        QTest::qWait(bOn ? 450 : 700);
+        QVERIFY2(f.server.failures().isEmpty(), qPrintable(f.server.failures().join('\n')));
+        QCOMPARE(f.server.transcript().last() == "NOOP", bOn);
+    }
 }
 
 // Enter in a connection field connects while disconnected, and only then.

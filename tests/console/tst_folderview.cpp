@@ -485,20 +485,33 @@ void TestFolderView::newFolder()
 void TestFolderView::deleteEntry_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("answer"); // the box's button; 0 when no box may show
+    QTest::addColumn<int>("answer"); // the box's button
+    QTest::addColumn<QString>("asked");
     QTest::addColumn<QByteArrayList>("wire");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QStringList>("rows");
 
     const QStringList all{"..", "pub", "a.txt"};
-    QTest::newRow("file, yes") << "a.txt" << int(QMessageBox::Yes) << QByteArrayList{"DELE a.txt"}
-                               << QByteArray("250 Deleted") << QStringList{"..", "pub"};
+    const QString file = QStringLiteral("確定要刪除 a.txt?");
+    QTest::newRow("file, yes") << "a.txt" << int(QMessageBox::Yes) << file
+                               << QByteArrayList{"DELE a.txt"} << QByteArray("250 Deleted")
+                               << QStringList{"..", "pub"};
     QTest::newRow("file, yes, refused")
-        << "a.txt" << int(QMessageBox::Yes) << QByteArrayList{"DELE a.txt"}
+        << "a.txt" << int(QMessageBox::Yes) << file << QByteArrayList{"DELE a.txt"}
         << QByteArray("550 Permission denied") << all;
-    QTest::newRow("file, no") << "a.txt" << int(QMessageBox::No) << QByteArrayList{} << QByteArray()
-                              << all;
-    QTest::newRow("parent row") << ".." << 0 << QByteArrayList{} << QByteArray() << all;
+    QTest::newRow("file, no") << "a.txt" << int(QMessageBox::No) << file << QByteArrayList{}
+                              << QByteArray() << all;
+    // A folder's question says that its contents go too, and how to stay out of it.
+    QTest::newRow("folder, no") << "pub" << int(QMessageBox::No)
+                                << QStringLiteral(
+                                       "確定要刪除資料夾 pub 及其中所有的檔案與子資料夾?\n"
+                                       "刪除後無法復原；按「否」取消。")
+                                << QByteArrayList{} << QByteArray() << all;
+    // ".." is never deleted, and the user hears why.
+    QTest::newRow("parent row") << ".." << int(QMessageBox::Ok)
+                                << QStringLiteral("「..」代表上一層資料夾，不能在這裡刪除。\n"
+                                                  "要刪除這個資料夾，請先回到上一層，再選取它。")
+                                << QByteArrayList{} << QByteArray() << all;
 }
 
 void TestFolderView::deleteEntry()
@@ -518,18 +531,12 @@ void TestFolderView::deleteEntry()
     select(*f.dlg, name);
 
     QString text, title;
-    std::unique_ptr<ModalAnswer> box;
-    if (answer)
-        box = AnswerBox(QMessageBox::StandardButton(answer), &text, &title);
-    else
-        box = AnswerBox(QMessageBox::No);
+    std::unique_ptr<ModalAnswer> box =
+        AnswerBox(QMessageBox::StandardButton(answer), &text, &title);
     f.dlg->Control<QPushButton>(IDC_DELETE_ENTRY)->click();
     QVERIFY(ScriptDone(f));
-    QCOMPARE(box->answered(), answer != 0);
-    if (answer) {
-        QCOMPARE(text, QStringLiteral("確定要刪除 %1?").arg(name));
-        QCOMPARE(title, QStringLiteral("刪除確認"));
-    }
+    QVERIFY(box->answered());
+    QTEST(text, "asked");
     QCOMPARE(f.server.transcript().mid(sent), wire);
     QCOMPARE(names(*f.dlg), rows);
 }
@@ -548,14 +555,13 @@ void TestFolderView::keys()
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/home/admin/pub"));
     QCOMPARE(Cwds(f).size(), 2);
 
-    // Delete on "..": nothing asked, nothing sent.
+    // Delete on "..": the user hears why nothing happens, and nothing is sent.
     const qsizetype sent = f.server.transcript().size();
-    auto unexpected = AnswerBox(QMessageBox::No);
+    auto told = AnswerBox(QMessageBox::Ok);
     select(*f.dlg, "..");
     key(*f.dlg, Qt::Key_Delete);
-    QTest::qWait(100);
-    QVERIFY(!unexpected->answered());
-    unexpected.reset();
+    QTRY_VERIFY(told->answered());
+    told.reset();
 
     // Delete on a file asks and deletes.
     f.server.expect("DELE inside.txt").reply("250 Deleted");

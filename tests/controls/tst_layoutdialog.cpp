@@ -4,6 +4,7 @@
 #include "res/ControlIds.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTest>
@@ -42,9 +43,11 @@ class TestLayoutDialog : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void mainWindowEnlarged_data();
     void mainWindowEnlarged();
     void shrinkingBackRestoresEveryRectangle();
+    void dividerWidensFolderList();
     void minimumSizeIsTheInitialSize();
     void minimisedMovesNothing();
     void group_data();
@@ -55,6 +58,12 @@ private Q_SLOTS:
 void TestLayoutDialog::initTestCase()
 {
     CConsoleApp::Configure();
+    QSettings().clear();
+}
+
+// A window closed by one test would otherwise come back at its size in the next.
+void TestLayoutDialog::init()
+{
     QSettings().clear();
 }
 
@@ -99,13 +108,61 @@ void TestLayoutDialog::mainWindowEnlarged()
              Moved(before, change.x(), change.y(), change.width(), change.height()));
 }
 
+// Dragging the divider widens the folder list and its path against the log, within what
+// leaves the log readable; the offset holds through a resize and comes back with the next
+// window.
+void TestLayoutDialog::dividerWidensFolderList()
+{
+    const auto drag = [](QWidget* divider, int dx) {
+        const QPoint at(1, 50);
+        QTest::mousePress(divider, Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(dx, 0)),
+                         QPointF(divider->mapToGlobal(at + QPoint(dx, 0))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(divider, &move);
+        QTest::mouseRelease(divider, Qt::LeftButton, {}, at + QPoint(dx, 0));
+    };
+    {
+        CConsoleDlg dlg;
+        dlg.show();
+        dlg.resize(dlg.size() + QSize(300, 0));
+        const QRect list = dlg.Control(IDC_FOLDER_LIST)->geometry();
+        const QRect log = dlg.Control(IDC_LOG_GROUP)->geometry();
+        const QRect lines = dlg.Control(IDC_LOG)->geometry();
+        const QRect send = dlg.Control(IDC_SEND)->geometry();
+        drag(dlg.Control(IDC_DIVIDER), 120);
+        QCOMPARE(dlg.Control(IDC_FOLDER_LIST)->geometry(), list.adjusted(0, 0, 120, 0));
+        QCOMPARE(dlg.Control(IDC_FOLDER_PATH)->width(), list.width() + 120);
+        QCOMPARE(dlg.Control(IDC_LOG_GROUP)->geometry(), log.adjusted(120, 0, 0, 0));
+        QCOMPARE(dlg.Control(IDC_LOG)->geometry(), lines.adjusted(120, 0, 0, 0));
+        QCOMPARE(dlg.Control(IDC_SEND)->geometry(), send);
+
+        // Never so far that the log can't be read, nor narrower than the template's list.
+        drag(dlg.Control(IDC_DIVIDER), 5000);
+        QCOMPARE(dlg.Control(IDC_LOG_GROUP)->width(), 200);
+        drag(dlg.Control(IDC_DIVIDER), -5000);
+        QCOMPARE(dlg.Control(IDC_FOLDER_LIST)->geometry(), list);
+        drag(dlg.Control(IDC_DIVIDER), 80);
+
+        dlg.resize(dlg.size() + QSize(40, 30));
+        QTRY_COMPARE(dlg.Control(IDC_LOG_GROUP)->geometry(), log.adjusted(80, 0, 40, 30));
+        QCOMPARE(dlg.Control(IDC_FOLDER_LIST)->geometry(), list.adjusted(0, 0, 80, 30));
+        dlg.close();
+    }
+    CConsoleDlg again;
+    again.show();
+    QTRY_VERIFY(again.Control(IDC_FOLDER_LIST)->width() > again.Control(IDC_FOLDER_GROUP)->width());
+    QCOMPARE(again.Control(IDC_FOLDER_LIST)->width(),
+             again.Control(IDC_FOLDER_GROUP)->width() + 80);
+}
+
 void TestLayoutDialog::shrinkingBackRestoresEveryRectangle()
 {
     CConsoleDlg dlg;
     dlg.show();
     const QSize initial = dlg.size();
     QCOMPARE(dlg.InitialClientSize(), initial);
-    QCOMPARE(dlg.LayoutEntries().size(), 27);
+    QCOMPARE(dlg.LayoutEntries().size(), 28);
     dlg.resize(initial + QSize(173, 91));
     QTRY_COMPARE(dlg.size(), initial + QSize(173, 91));
     dlg.resize(initial);

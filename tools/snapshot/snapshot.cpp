@@ -12,6 +12,7 @@
 #include "console/ConsoleDlg.h"
 #include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
+#include "controls/ColorListBox.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 
@@ -24,8 +25,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTcpSocket>
@@ -131,6 +135,42 @@ bool ConnectedShots(const QDir& out)
     }
     dialog.FolderList()->setFocus();
     ok = Save(dialog, out, QStringLiteral("console-folder")) && ok;
+
+    // The folder list widened against the log by dragging the divider.
+    dialog.resize(1000, 640);
+    if (QWidget* divider = dialog.Control(IDC_DIVIDER)) {
+        const QPointF at(2, 100);
+        const QPointF global = divider->mapToGlobal(at);
+        const auto mouse = [&](QEvent::Type type, QPointF offset, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at + offset, global + offset, Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(divider, &event);
+        };
+        mouse(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+        mouse(QEvent::MouseMove, {160, 0}, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, {160, 0}, Qt::NoButton);
+    }
+    ok = Save(dialog, out, QStringLiteral("console-folder-widened")) && ok;
+
+    // The log at 800 x 600 after SITE WHO, scrolled to the end of its widest line.
+    dialog.resize(800, 600);
+    Send(dialog, QStringLiteral("SITE WHO"));
+    if (auto* log = dialog.LogList()) {
+        QEventLoop settle;
+        QTimer::singleShot(150, &settle, &QEventLoop::quit);
+        settle.exec();
+        log->horizontalScrollBar()->setValue(log->horizontalScrollBar()->maximum());
+    }
+    ok = Save(dialog, out, QStringLiteral("console-log-right-800x600")) && ok;
+
+    // The server goes away: the window returns to its disconnected state.
+    if (auto* log = dialog.LogList())
+        log->horizontalScrollBar()->setValue(0);
+    server.Kill();
+    QEventLoop drop;
+    QTimer::singleShot(1000, &drop, &QEventLoop::quit);
+    drop.exec();
+    ok = Save(dialog, out, QStringLiteral("console-dropped")) && ok;
     return ok;
 }
 
@@ -228,6 +268,25 @@ bool AdminShots(const QDir& out)
     return ok;
 }
 
+// A login the server refuses, in the log's colours.
+bool FailedLoginShot(const QDir& out)
+{
+    CDemoServer server;
+    QString error;
+    if (!server.Start(QStringLiteral("right-password-1"), &error)) {
+        Out() << error << Qt::endl;
+        return false;
+    }
+    CConsoleDlg dialog;
+    dialog.show();
+    Type(dialog, IDC_HOST, QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
+    Type(dialog, IDC_USER_NAME, QStringLiteral("admin"));
+    Type(dialog, IDC_PASSWORD, QStringLiteral("wrong"));
+    dialog.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+    dialog.Control<QPushButton>(IDC_CONNECT)->click();
+    return Save(dialog, out, QStringLiteral("console-failed-login"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -265,8 +324,15 @@ int main(int argc, char** argv)
         about.show();
         ok = Save(about, out, QStringLiteral("about")) && ok;
     }
+    {
+        QMessageBox box(QMessageBox::Question, QString(),
+                        QStringLiteral("仍與伺服器連線中。要離線並關閉視窗嗎？"),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.show();
+        ok = Save(box, out, QStringLiteral("message-box")) && ok;
+    }
     if (!parser.isSet(noDemo)) {
-        ok = ConnectedShots(out) && ok;
+        ok = ConnectedShots(out) && FailedLoginShot(out) && ok;
         ok = AdminShots(out) && ok;
     }
     return ok ? 0 : 1;
