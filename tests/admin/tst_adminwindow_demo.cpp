@@ -162,7 +162,7 @@ void TestAdminWindowDemo::editKeepsUntouchedRights()
     QVERIFY(before->allowDownload && before->allowUpload && before->allowList &&
             before->changePassword && !before->allowDelete && !before->disabled);
 
-    // Tick only "may delete", as the administrator did.
+    // Tick only "may delete": the rights left alone must stay as they were.
     Account shown;
     Press(IDC_EDIT_USER, typeNameThen("bob", [&](QDialog& dlg) {
               auto* editor = qobject_cast<CUserAccountDlg*>(&dlg);
