@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,8 +20,13 @@ CColorListBox::CColorListBox(QWidget* parent) : QListView(parent)
 {
     setItemDelegate(new CColorItemDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Each line its own width: a uniform size would take every line's width from the first.
-    setUniformItemSizes(false);
+    // One size for all lines, the widest one's (see MeasureLines): laying out hundreds of
+    // lines of their own sizes on every turn of a streaming listing is what made it slow.
+    setUniformItemSizes(true);
+    m_pMeasure = new QTimer(this);
+    m_pMeasure->setSingleShot(true);
+    m_pMeasure->setInterval(100);
+    connect(m_pMeasure, &QTimer::timeout, this, &CColorListBox::MeasureLines);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -57,10 +63,56 @@ QAction* CColorListBox::AddOwnAction(const QString& text, const QKeySequence& ke
     return action;
 }
 
+void CColorListBox::setModel(QAbstractItemModel* model)
+{
+    QListView::setModel(model);
+    reset();
+}
+
+void CColorListBox::reset()
+{
+    QListView::reset();
+    m_widths.assign(size_t(model() ? model()->rowCount(rootIndex()) : 0), -1);
+    m_nWidest = 0;
+    MeasureLines();
+}
+
+void CColorListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    if (parent == rootIndex() && end < int(m_widths.size())) {
+        m_widths.erase(m_widths.begin() + start, m_widths.begin() + end + 1);
+        m_pMeasure->start(); // the widest may have gone
+    }
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CColorListBox::MeasureLines()
+{
+    const QFontMetrics metrics(font());
+    int nWidest = 0;
+    for (size_t row = 0; row < m_widths.size(); ++row) {
+        int& width = m_widths[row];
+        if (width < 0) {
+            const QModelIndex index = model()->index(int(row), modelColumn(), rootIndex());
+            width = metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        }
+        nWidest = qMax(nWidest, width);
+    }
+    if (nWidest == m_nWidest)
+        return;
+    m_nWidest = nWidest;
+    scheduleDelayedItemsLayout();
+}
+
 void CColorListBox::rowsInserted(const QModelIndex& parent, int start, int end)
 {
     // Whether the reader was at the newest line is known only before the list grows.
     const bool bFollow = IsAtNewest();
+    if (parent == rootIndex() && start <= int(m_widths.size())) {
+        m_widths.insert(m_widths.begin() + start, size_t(end - start + 1), -1);
+        if (!m_pMeasure->isActive())
+            m_pMeasure->start();
+    }
     QListView::rowsInserted(parent, start, end);
     if (m_bShowNewestPending || !bFollow || parent != rootIndex() ||
         end != model()->rowCount(parent) - 1)
@@ -249,7 +301,10 @@ void CColorItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 QSize CColorItemDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const
 {
-    const QString text = index.data(Qt::DisplayRole).toString();
     const QFontMetrics metrics(option.font);
-    return QSize(metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
+    const auto* list = qobject_cast<const CColorListBox*>(option.widget);
+    int nWidth = list ? list->WidestLine() : 0;
+    if (nWidth == 0) // nothing measured yet
+        nWidth = metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+    return QSize(nWidth + 4, metrics.height() + 2);
 }
