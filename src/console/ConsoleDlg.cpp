@@ -8,6 +8,8 @@
 #include "console/FolderItem.h"
 #include "console/HostPort.h"
 #include "console/LogModel.h"
+#include "console/SecurityCombo.h"
+#include "console/SecurityPrompts.h"
 #include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
 #include "controls/LinkLabel.h"
@@ -17,10 +19,12 @@
 #include "ftp/RemotePath.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
+#include "settings/SecuritySettings.h"
 #include "transfer/TransferCommands.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
@@ -67,6 +71,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     m_strPassword = stored.strPassword;
     m_nPassiveMode = stored.nPassiveMode;
     writeControls();
+    Control<QComboBox>(IDC_SECURITY)->setCurrentIndex(CSecuritySettings::LoadSecurity());
     m_pLog = new CLogModel(this);
     m_listLog->setModel(m_pLog);
     SetupFolderBrowser();
@@ -135,6 +140,8 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
     }
     if (control.id == IDC_MAKER_LINK)
         return new CLinkLabel(caption, parent); // opens the maker's site
+    if (control.id == IDC_SECURITY)
+        return new CSecurityCombo(parent);
     if (control.id == IDC_LOG) {
         m_listLog = new CColorListBox(parent);
         return m_listLog;
@@ -212,6 +219,9 @@ void CConsoleDlg::OnConnect()
 {
     readControls();
     m_pSettings->Save(Connection());
+    m_nSecurity = Control<QComboBox>(IDC_SECURITY)->currentIndex();
+    CSecuritySettings::SaveSecurity(m_nSecurity);
+    m_ftp.SetSecurity(FtpSecurity(m_nSecurity));
     m_ftp.SetEventSink(this);
     writeControls();
 
@@ -223,6 +233,16 @@ void CConsoleDlg::OnConnect()
         return;
     EnableOnlineControls(true);
     m_pBrowser->OnRefresh(); // the folder the server starts in
+}
+
+bool CConsoleDlg::OnCertificate(const CPeerCertificate& peer)
+{
+    return CSecurityPrompts::AcceptCertificate(this, peer);
+}
+
+bool CConsoleDlg::OnPlainFallback(const QString& host, quint16 port)
+{
+    return CSecurityPrompts::AllowPlainLogin(this, host, port);
 }
 
 void CConsoleDlg::OnDisconnect()

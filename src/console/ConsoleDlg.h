@@ -62,6 +62,8 @@ protected:
     void OnListing(const QByteArray& text) override;
     void OnError(const QByteArray& text) override;
     void OnAlert(const QByteArray& text) override;
+    bool OnCertificate(const CPeerCertificate& peer) override;
+    bool OnPlainFallback(const QString& host, quint16 port) override;
 
     void OnInitDialog() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -87,6 +89,7 @@ private:
 
     // Session values read by the administration and transfer handlers.
     int m_nPassiveMode = 0;
+    int m_nSecurity = 0; // CSecuritySettings' numbers
     QString m_strHost;
     QString m_strPassword;
     QString m_strUserName;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
@@ -99,6 +100,7 @@ bool ConnectedShots(const QDir& out)
 
     CConsoleDlg dialog;
     dialog.show();
+    dialog.Control<QComboBox>(IDC_SECURITY)->setCurrentIndex(2); // the demo server is plain
     Type(dialog, IDC_HOST, QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
     Type(dialog, IDC_USER_NAME, QStringLiteral("admin"));
     Type(dialog, IDC_PASSWORD, password);
