@@ -5,8 +5,10 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Settings go to a
 // private test location, so the user's own stay untouched.
 #include "DemoServer.h"
+#include "TestCertificate.h"
 #include "app/ConsoleApp.h"
 #include "console/AboutDlg.h"
+#include "console/CertificateDlg.h"
 #include "console/ConsoleDlg.h"
 #include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QUuid>
@@ -47,6 +50,43 @@ bool Save(QWidget& widget, const QDir& dir, const QString& name)
     const QString path = dir.filePath(name + QStringLiteral(".png"));
     const bool ok = widget.grab().save(path);
     Out() << (ok ? "wrote " : "failed ") << path << Qt::endl;
+    return ok;
+}
+
+QSslCertificate LoadCertificate(const CTestCertificate& made)
+{
+    QFile file(made.CertFile());
+    return file.open(QIODevice::ReadOnly) ? QSslCertificate(file.readAll()) : QSslCertificate();
+}
+
+// The trust dialog for a self-signed certificate issued for another host, and the warning for
+// a certificate that differs from the one trusted before.
+bool CertificateShots(const QDir& out)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    CTestCertificate old;
+    CTestCertificate now;
+    if (!old.Make(first.path(), QStringLiteral("ftp.example.com"),
+                  {QStringLiteral("DNS:ftp.example.com")}) ||
+        !now.Make(second.path(), QStringLiteral("ftp.example.com"),
+                  {QStringLiteral("DNS:ftp.example.com")})) {
+        Out() << old.Error() << now.Error() << Qt::endl;
+        return false;
+    }
+    bool ok = true;
+    {
+        const CPeerCertificate peer(QStringLiteral("192.0.2.10"), 21, {LoadCertificate(now)});
+        CCertificateDlg dlg(peer, {});
+        dlg.show();
+        ok = Save(dlg, out, QStringLiteral("certificate-new")) && ok;
+    }
+    {
+        const CPeerCertificate peer(QStringLiteral("ftp.example.com"), 21, {LoadCertificate(now)});
+        CCertificateDlg dlg(peer, LoadCertificate(old).toDer());
+        dlg.show();
+        ok = Save(dlg, out, QStringLiteral("certificate-changed")) && ok;
+    }
     return ok;
 }
 
@@ -166,6 +206,7 @@ int main(int argc, char** argv)
         about.show();
         ok = Save(about, out, QStringLiteral("about")) && ok;
     }
+    ok = CertificateShots(out) && ok;
     if (!parser.isSet(noDemo))
         ok = ConnectedShots(out) && ok;
     return ok ? 0 : 1;
