@@ -394,8 +394,18 @@ void CConsoleDlg::ConnectTransferButtons()
 TransferLogin CConsoleDlg::TransferAccount() const
 {
     const HostPort target = HostPort::Parse(m_strHost);
-    return TransferLogin{target.host, target.port, m_strUserName, m_strPassword,
-                         m_nPassiveMode != 0};
+    TransferLogin login;
+    login.strHost = target.host;
+    login.nPort = target.port;
+    login.strUserName = m_strUserName;
+    login.strPassword = m_strPassword;
+    login.bPassive = m_nPassiveMode != 0;
+    // A transfer trusts no more than the session did: TLS when the session has it, pinned to
+    // the certificate the user accepted when the system does not vouch for it.
+    login.eSecurity = m_ftp.IsEncrypted() ? FtpSecurity::RequireTls : FtpSecurity(m_nSecurity);
+    if (m_ftp.IsEncrypted() && !m_ftp.PeerCertificate().IsSystemTrusted())
+        login.baPinnedKey = m_ftp.PeerCertificate().PublicKeyPin();
+    return login;
 }
 
 // The account as an earlier command last read it from the fields; the upload does not read
