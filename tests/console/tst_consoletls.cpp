@@ -1,9 +1,13 @@
 // The console over TLS against pyftpdlib's TLS handler: the security choice is remembered, a
 // self-signed certificate is shown once and then trusted, and a changed one is never accepted
 // silently. The trust verdicts as a table.
+#include "DemoServer.h"
+#include "FolderHelpers.h"
 #include "ModalAnswer.h"
 #include "TestCertificate.h"
+#include "TestFiles.h"
 #include "TlsFtpServer.h"
+#include "TransferAnswers.h"
 #include "console/CertificateDlg.h"
 #include "console/ConsoleDlg.h"
 #include "console/LogModel.h"
@@ -56,6 +60,7 @@ private Q_SLOTS:
     void dialogNamesWhatIsWrong();
     void trustedOnceThenSilently();
     void changedCertificateIsRefusedByDefault();
+    void demoServerOverTls();
 
 private:
     // Connects the window to a fresh server with `cert`; the transcript goes to `transcript`.
@@ -230,6 +235,56 @@ void TestConsoleTls::changedCertificateIsRefusedByDefault()
     // Still the old one is trusted.
     QCOMPARE(CSecuritySettings::TrustedCertificate(QStringLiteral("localhost"), server.Port()),
              Load(m_cert).toDer());
+}
+
+// As a newcomer meets it: the demo server with TLS, its certificate trusted once, the folder
+// listed, an administration command answered, and a download and an upload whose transfers
+// are pinned to the certificate the user accepted.
+void TestConsoleTls::demoServerOverTls()
+{
+    CDemoServer server;
+    server.SetTlsDir(m_dir.filePath(QStringLiteral("demo-tls")));
+    QVERIFY(TestFiles::writeFile(QDir(server.RootDir()).filePath(QStringLiteral("remote.bin")),
+                                 QByteArray(70000, 'r')));
+    QString error;
+    QVERIFY2(server.Start(kPassword, &error), qPrintable(error));
+
+    CConsoleDlg dlg;
+    dlg.Ftp().SetTimeout(5000);
+    dlg.show();
+    QCOMPARE(dlg.Control<QComboBox>(IDC_SECURITY)->currentIndex(), 0);
+    dlg.Control<QLineEdit>(IDC_HOST)->setText(
+        QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
+    dlg.Control<QLineEdit>(IDC_USER_NAME)->setText(QStringLiteral("admin"));
+    dlg.Control<QLineEdit>(IDC_PASSWORD)->setText(kPassword);
+    QString fingerprint;
+    auto trust = answerModal<CCertificateDlg>([&fingerprint](CCertificateDlg& box) {
+        fingerprint = box.findChild<QLabel*>(QStringLiteral("fingerprintLabel"))->text();
+        box.findChild<QPushButton*>(QStringLiteral("trustOnceButton"))->click();
+    });
+    dlg.Control<QPushButton>(IDC_CONNECT)->click();
+    QVERIFY(trust->answered());
+    QVERIFY(dlg.Ftp().IsLoggedIn() && dlg.Ftp().IsProtected());
+    // The fingerprint the server printed is the one the user was shown.
+    QVERIFY2(server.StandardError().contains(fingerprint.remove('\n')), qPrintable(fingerprint));
+    QVERIFY(FolderHelpers::names(dlg).contains(QStringLiteral("remote.bin")));
+    QCOMPARE(dlg.Ftp().SendRaw("SITE LISTUSER"), 200);
+
+    QTemporaryDir local;
+    const QString saved = local.filePath(QStringLiteral("saved.bin"));
+    FolderHelpers::select(dlg, QStringLiteral("remote.bin"));
+    {
+        TransferAnswers answers(saved);
+        dlg.Control<QPushButton>(IDC_DOWNLOAD)->click();
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("檔案下載完成")});
+    }
+    QCOMPARE(TestFiles::readFile(saved), QByteArray(70000, 'r'));
+    {
+        TransferAnswers answers(saved);
+        dlg.Control<QPushButton>(IDC_UPLOAD)->click();
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("檔案上傳完成！")});
+    }
+    QVERIFY(FolderHelpers::names(dlg).contains(QStringLiteral("saved.bin")));
 }
 
 QTEST_MAIN(TestConsoleTls)
