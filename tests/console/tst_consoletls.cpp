@@ -1,6 +1,7 @@
 // The console over TLS against pyftpdlib's TLS handler: the security choice is remembered, a
 // self-signed certificate is shown once and then trusted, and a changed one is never accepted
 // silently. The trust verdicts as a table.
+#include "ConsoleFixture.h"
 #include "DemoServer.h"
 #include "FolderHelpers.h"
 #include "ModalAnswer.h"
@@ -15,10 +16,12 @@
 #include "res/ControlIds.h"
 #include "settings/SecuritySettings.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -61,6 +64,9 @@ private Q_SLOTS:
     void trustedOnceThenSilently();
     void changedCertificateIsRefusedByDefault();
     void demoServerOverTls();
+    void requireTellsHowToGoPlain();
+    void ifAvailableAsksBeforeSendingInClear_data();
+    void ifAvailableAsksBeforeSendingInClear();
 
 private:
     // Connects the window to a fresh server with `cert`; the transcript goes to `transcript`.
@@ -285,6 +291,70 @@ void TestConsoleTls::demoServerOverTls()
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("檔案上傳完成！")});
     }
     QVERIFY(FolderHelpers::names(dlg).contains(QStringLiteral("saved.bin")));
+}
+
+// Under "require" a server without TLS gets AUTH TLS and nothing else, and the log says in
+// one line how to connect without encryption.
+void TestConsoleTls::requireTellsHowToGoPlain()
+{
+    ConsoleFixture f;
+    f.dlg->Control<QComboBox>(IDC_SECURITY)->setCurrentIndex(CSecuritySettings::kRequireTls);
+    f.server.reply("220 Ready").expect("AUTH TLS").reply("500 Unknown command");
+    QVERIFY(!f.Connect());
+    QTRY_COMPARE(f.server.transcript(), QList<QByteArray>{"AUTH TLS"});
+    QVERIFY2(f.LastLine().contains(QLatin1String("\"Only use plain FTP (insecure)\"")),
+             qPrintable(f.LastLine()));
+    QVERIFY(f.dlg->Control(IDC_CONNECT)->isEnabled());
+}
+
+void TestConsoleTls::ifAvailableAsksBeforeSendingInClear_data()
+{
+    QTest::addColumn<bool>("askedBefore");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("dontAskAgain");
+    QTest::newRow("declined") << false << false << false;
+    QTest::newRow("allowed once") << false << true << false;
+    QTest::newRow("allowed, not to be asked again") << false << true << true;
+    QTest::newRow("not asked again") << true << true << false;
+}
+
+// Under "if available" a server that refuses AUTH TLS gets the password in clear only after
+// the user agreed, once or for good.
+void TestConsoleTls::ifAvailableAsksBeforeSendingInClear()
+{
+    QFETCH(bool, askedBefore);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, dontAskAgain);
+    ConsoleFixture f;
+    f.dlg->Control<QComboBox>(IDC_SECURITY)->setCurrentIndex(CSecuritySettings::kTlsIfAvailable);
+    f.server.reply("220 Ready").expect("AUTH TLS").reply("502 Not here");
+    if (answerYes) {
+        f.server.expect("USER admin")
+            .reply("331 Password required")
+            .expect("PASS secret")
+            .reply("230 Logged in")
+            .expect("SYST")
+            .reply("215 UNIX Type: L8")
+            .expect("FEAT")
+            .reply("211 No features")
+            .expect("PWD")
+            .reply("257 \"/home/admin\" is the current directory");
+        f.ScriptShow("/home/admin", ConsoleFixture::kListing);
+    }
+    QVERIFY(f.server.start());
+    if (askedBefore)
+        CSecuritySettings::AllowPlainLogin(QStringLiteral("127.0.0.1"), f.server.port());
+    auto box = answerModal<QMessageBox>([&](QMessageBox& question) {
+        question.checkBox()->setChecked(dontAskAgain);
+        question.button(answerYes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    QCOMPARE(f.Connect(), answerYes);
+    QCOMPARE(box->answered(), !askedBefore);
+    QVERIFY(f.server.waitForScriptEnd());
+    if (!answerYes)
+        QTRY_COMPARE(f.server.transcript(), QList<QByteArray>{"AUTH TLS"});
+    QCOMPARE(CSecuritySettings::PlainLoginAllowed(QStringLiteral("127.0.0.1"), f.server.port()),
+             askedBefore || dontAskAgain);
 }
 
 QTEST_MAIN(TestConsoleTls)

@@ -159,7 +159,7 @@ void TestFtpClientTls::vsftpdResumesSession()
     QVERIFY(!client.List()); // an empty folder is still a clean data connection
     QCOMPARE(sink.Errors(), QByteArrayList{"No files found"});
     QVERIFY(client.Logout());
-    QVERIFY2(!server.Log().contains(QLatin1String("522")), qPrintable(server.Log()));
+    QVERIFY2(!server.Log().contains(QLatin1String("\"522 ")), qPrintable(server.Log()));
 }
 
 void TestFtpClientTls::pyftpdlibSession_data()

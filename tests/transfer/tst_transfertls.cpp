@@ -113,7 +113,7 @@ void TestTransferTls::roundTrip()
     QCOMPARE(readFile(root.filePath(QStringLiteral("up.bin"))), data);
     const QString log = server.Log();
     QVERIFY2(log.contains(QLatin1String("\"PROT P\"")), qPrintable(log));
-    QVERIFY2(!log.contains(QLatin1String("522")), qPrintable(log));
+    QVERIFY2(!log.contains(QLatin1String("\"522 ")), qPrintable(log));
     // PROT P before any transfer command.
     const qsizetype prot = log.indexOf(QLatin1String("\"PROT P\""));
     QVERIFY(prot < log.indexOf(QLatin1String("\"RETR ")));
