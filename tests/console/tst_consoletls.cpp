@@ -150,6 +150,17 @@ void TestConsoleTls::dialogNamesWhatIsWrong()
     QCOMPARE(dlg.findChild<QLabel*>(QStringLiteral("fingerprintLabel"))->text().remove('\n'),
              QString::fromLatin1(elsewhere.Sha256Fingerprint()));
 
+    QTemporaryDir expiredDir;
+    CTestCertificate expiredMade;
+    QVERIFY2(expiredMade.MakeExpired(expiredDir.path()), qPrintable(expiredMade.Error()));
+    const CPeerCertificate expired(QStringLiteral("localhost"), 21, {Load(expiredMade)});
+    QVERIFY(expired.IsExpired() && !expired.IsHostMismatch());
+    CCertificateDlg expiredDlg(expired, {});
+    const QString expiredReason =
+        expiredDlg.findChild<QLabel*>(QStringLiteral("reasonLabel"))->text();
+    QVERIFY2(expiredReason.contains(QStringLiteral("已過期")), qPrintable(expiredReason));
+    QVERIFY(!expiredReason.contains(QStringLiteral("主機名稱不符")));
+
     const CPeerCertificate changed(QStringLiteral("localhost"), 21, {Load(m_other)});
     CCertificateDlg warning(changed, Load(m_cert).toDer());
     QVERIFY(warning.IsChangeWarning());

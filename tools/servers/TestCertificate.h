@@ -16,6 +16,9 @@ public:
                                              QStringLiteral("IP:127.0.0.1")},
               int days = 30);
 
+    // The same, but expired a day ago (openssl req cannot date a certificate back).
+    bool MakeExpired(const QString& dir, const QString& commonName = QStringLiteral("localhost"));
+
     QString CertFile() const { return m_strCert; }
     QString KeyFile() const { return m_strKey; }
     QString Error() const { return m_strError; }

@@ -81,6 +81,18 @@ bool CertificateShots(const QDir& out)
         dlg.show();
         ok = Save(dlg, out, QStringLiteral("certificate-new")) && ok;
     }
+    QTemporaryDir third;
+    CTestCertificate expired;
+    if (expired.MakeExpired(third.path(), QStringLiteral("ftp.example.com"))) {
+        const CPeerCertificate peer(QStringLiteral("ftp.example.com"), 990,
+                                    {LoadCertificate(expired)});
+        CCertificateDlg dlg(peer, {});
+        dlg.show();
+        ok = Save(dlg, out, QStringLiteral("certificate-expired")) && ok;
+    } else {
+        Out() << expired.Error() << Qt::endl;
+        ok = false;
+    }
     {
         const CPeerCertificate peer(QStringLiteral("ftp.example.com"), 21, {LoadCertificate(now)});
         CCertificateDlg dlg(peer, LoadCertificate(old).toDer());
