@@ -166,10 +166,15 @@ void TestFtpClientTls::pyftpdlibSession_data()
 {
     QTest::addColumn<QString>("tlsMax");
     QTest::addColumn<bool>("passive");
-    QTest::newRow("TLS 1.3 passive") << QStringLiteral("1.3") << true;
-    QTest::newRow("TLS 1.3 active") << QStringLiteral("1.3") << false;
-    QTest::newRow("TLS 1.2 passive") << QStringLiteral("1.2") << true;
-    QTest::newRow("TLS 1.2 active") << QStringLiteral("1.2") << false;
+    QTest::addColumn<QString>("host");
+    const QString v4 = QStringLiteral("127.0.0.1");
+    const QString v6 = QStringLiteral("::1"); // EPSV and EPRT
+    QTest::newRow("TLS 1.3 passive") << QStringLiteral("1.3") << true << v4;
+    QTest::newRow("TLS 1.3 active") << QStringLiteral("1.3") << false << v4;
+    QTest::newRow("TLS 1.2 passive") << QStringLiteral("1.2") << true << v4;
+    QTest::newRow("TLS 1.2 active") << QStringLiteral("1.2") << false << v4;
+    QTest::newRow("TLS 1.3 EPSV") << QStringLiteral("1.3") << true << v6;
+    QTest::newRow("TLS 1.3 EPRT") << QStringLiteral("1.3") << false << v6;
 }
 
 // Nothing but AUTH TLS goes out before the handshake, and PROT P is in force for every listing.
@@ -177,6 +182,7 @@ void TestFtpClientTls::pyftpdlibSession()
 {
     QFETCH(QString, tlsMax);
     QFETCH(bool, passive);
+    QFETCH(QString, host);
     QTemporaryDir root;
     QVERIFY(root.isValid());
     QFile file(root.filePath(QStringLiteral("a.txt")));
@@ -189,6 +195,7 @@ void TestFtpClientTls::pyftpdlibSession()
     CTlsFtpServer::Options options;
     options.strTlsMax = tlsMax;
     options.strTranscript = transcript;
+    options.strHost = host;
     QVERIFY2(
         server.Start(root.path(), kUser, kPassword, m_cert.CertFile(), m_cert.KeyFile(), options),
         qPrintable(server.Error()));
@@ -197,8 +204,7 @@ void TestFtpClientTls::pyftpdlibSession()
     CFtpClient client;
     client.SetEventSink(&sink);
     client.SetSecurity(FtpSecurity::RequireTls);
-    QVERIFY2(client.Login(QStringLiteral("127.0.0.1"), kUser.toUtf8(), kPassword.toUtf8(),
-                          server.Port(), passive),
+    QVERIFY2(client.Login(host, kUser.toUtf8(), kPassword.toUtf8(), server.Port(), passive),
              sink.Events().join('\n'));
     for (int i = 0; i < 2; ++i) {
         const QByteArrayList names = ListNames(client);
@@ -222,6 +228,12 @@ void TestFtpClientTls::pyftpdlibSession()
     }
     QVERIFY(lines.contains(QStringLiteral("DATA LIST prot=P")) ||
             lines.contains(QStringLiteral("DATA MLSD prot=P")));
+    const bool v6 = host.contains(QLatin1Char(':'));
+    const QString mode = v6 ? (passive ? QStringLiteral("TLS EPSV") : QStringLiteral("TLS EPRT"))
+                            : (passive ? QStringLiteral("TLS PASV") : QStringLiteral("TLS PORT"));
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [&mode](const QString& line) { return line.startsWith(mode); }),
+             qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 // Under "require", a server without TLS ends the attempt after AUTH TLS, and the user is told

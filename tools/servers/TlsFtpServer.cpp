@@ -8,6 +8,7 @@ bool CTlsFtpServer::Start(const QString& root, const QString& user, const QStrin
                           QStringLiteral("--cert"),    certFile,
                           QStringLiteral("--key"),     keyFile,
                           QStringLiteral("--tls-max"), options.strTlsMax};
+    arguments << QStringLiteral("--host") << options.strHost;
     if (options.bOptional)
         arguments << QStringLiteral("--optional");
     if (!options.strTranscript.isEmpty())

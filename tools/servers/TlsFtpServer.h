@@ -15,6 +15,7 @@ public:
         QString strTlsMax = QStringLiteral("1.3"); // "1.2" or "1.3"
         bool bOptional = false;
         QString strTranscript; // file that records every command line; empty: none
+        QString strHost = QStringLiteral("127.0.0.1");
     };
 
     bool Start(const QString& root, const QString& user, const QString& password,
