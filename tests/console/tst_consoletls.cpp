@@ -23,7 +23,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void verdicts();
     void dialogNamesWhatIsWrong();
     void trustedOnceThenSilently();
+    void systemTrustedIsSilent();
     void changedCertificateIsRefusedByDefault();
     void demoServerOverTls();
     void requireTellsHowToGoPlain();
@@ -218,6 +221,32 @@ void TestConsoleTls::trustedOnceThenSilently()
     dlg.OnConnect();
     QVERIFY(dlg.Ftp().IsLoggedIn());
     QVERIFY(!none->answered());
+    dlg.OnDisconnect();
+}
+
+// A certificate the system's trust store vouches for (here: added to it) is accepted without a
+// word, and nothing is remembered for it.
+void TestConsoleTls::systemTrustedIsSilent()
+{
+    const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = original;
+    trusting.addCaCertificate(Load(m_cert));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto restore =
+        qScopeGuard([&original] { QSslConfiguration::setDefaultConfiguration(original); });
+    const CPeerCertificate peer(QStringLiteral("localhost"), 21, {Load(m_cert)});
+    QVERIFY2(peer.IsSystemTrusted(), qPrintable(peer.Errors().value(0).errorString()));
+    QCOMPARE(int(CSecurityPrompts::Judge(peer, {})), int(CSecurityPrompts::Verdict::Accept));
+
+    CConsoleDlg dlg;
+    dlg.show();
+    CTlsFtpServer server;
+    auto none = answerModal<CCertificateDlg>([](CCertificateDlg& box) { box.reject(); }, 3000);
+    QVERIFY(Connect(dlg, server, m_cert, m_dir.filePath(QStringLiteral("t2"))));
+    QVERIFY(!none->answered());
+    QVERIFY(dlg.Ftp().IsEncrypted());
+    QVERIFY(CSecuritySettings::TrustedCertificate(QStringLiteral("localhost"), server.Port())
+                .isEmpty());
     dlg.OnDisconnect();
 }
 
