@@ -12,6 +12,7 @@
 #include "console/ConsoleDlg.h"
 #include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
+#include "console/SecurityPrompts.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 
@@ -219,6 +220,18 @@ int main(int argc, char** argv)
         ok = Save(about, out, QStringLiteral("about")) && ok;
     }
     ok = CertificateShots(out) && ok;
+    {
+        // The question before a password goes in clear: grabbed while it waits for an answer.
+        bool saved = false;
+        QTimer::singleShot(300, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                saved = Save(*box, out, QStringLiteral("plain-login-question"));
+                box->close();
+            }
+        });
+        CSecurityPrompts::AllowPlainLogin(nullptr, QStringLiteral("ftp.example.com"), 21);
+        ok = saved && ok;
+    }
     if (!parser.isSet(noDemo))
         ok = ConnectedShots(out) && ok;
     return ok ? 0 : 1;
