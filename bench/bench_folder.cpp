@@ -8,6 +8,7 @@
 #include "console/FolderModel.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
+#include "settings/SecuritySettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
         return 1;
     const QString url = QStringLiteral("ftp://127.0.0.1:%1/folder/").arg(server.Port());
 
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     CConsoleDlg dlg;
     dlg.Ftp().SetTimeout(60000);
     dlg.show();

@@ -13,6 +13,7 @@
 #include "TestFiles.h"
 #include "console/ConsoleDlg.h"
 #include "res/ControlIds.h"
+#include "settings/SecuritySettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
     const QString target = local.filePath(QStringLiteral("soak.bin"));
     const QString upload = local.filePath(QStringLiteral("up.bin"));
 
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     CConsoleDlg dlg;
     dlg.Ftp().SetTimeout(kTimeoutMs);
     dlg.show();

@@ -70,6 +70,7 @@ constexpr int IDC_USER_NAME_LABEL = 1058;
 constexpr int IDC_PASSWORD_LABEL = 1059;
 constexpr int IDC_FOLDER_GROUP = 1060;
 constexpr int IDC_MAKER_LINK = 1072;
+constexpr int IDC_SECURITY = 1090; // connection security choice
 
 // New folder (dialog 133)
 constexpr int IDC_NEW_FOLDER_NAME = 1001;

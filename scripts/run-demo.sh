@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds Coppice, starts the demo server on 127.0.0.1 (port 2121 or the next free one), and
-# opens the console with the server's address filled in.
+# Builds Coppice, starts the demo server on 127.0.0.1 (port 2121 or the next free one) with
+# FTP over TLS, prints the server certificate's fingerprint, and opens the console with the
+# server's address filled in.
 #
-# The demo keeps its files and accounts in one folder between runs
+# The demo keeps its files, accounts and certificate in one folder between runs
 # (${XDG_STATE_HOME:-~/.local/state}/coppice-demo), so the administrator password made on the
 # first run stays valid and the console, which remembers it in the keyring, connects without
-# retyping. --new-password makes a new one; --fresh starts the demo over.
+# retyping, and asks to trust the certificate only once. --new-password makes a new password;
+# --fresh starts the demo over.
 #   run-demo.sh [--new-password] [--fresh]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,7 +69,7 @@ for port in $(seq 2121 2140); do
     rm -f "$out" # a line left by an earlier run would read as this one's
     BRAMBLE_ADMIN_PASSWORD="$password" /usr/bin/python3 tools/demo_server/demo_server.py \
         --host 127.0.0.1 --port "$port" --root "$state/root" \
-        --accounts "$state/accounts.json" >"$out" 2>"$state/server.log" &
+        --accounts "$state/accounts.json" --tls-dir "$state/tls" >"$out" 2>"$state/server.log" &
     server_pid=$!
     # Wait for its one line, or for it to give up on the port.
     for _ in $(seq 1 100); do
@@ -88,22 +90,28 @@ if [ -z "$address" ]; then
     exit 1
 fi
 
+fingerprint=$(sed -n 's/.*SHA-256 fingerprint \([0-9A-F:]*\).*/\1/p' "$state/server.log" | head -n 1)
+
 if [ -n "$password" ]; then
     cat <<INFO
 
-Demo server listening on $address (files and log: $state)
+Demo server listening on $address with FTP over TLS (files and log: $state)
 Coppice opens with the host and account filled in. Type this password and press 連線;
 Coppice remembers it in the keyring, and later runs of this script keep it:
     密碼 (password): $password
-
 INFO
 else
     cat <<INFO
 
-Demo server listening on $address (files and log: $state)
+Demo server listening on $address with FTP over TLS (files and log: $state)
 The administrator password is the one made on the first run, which Coppice remembers.
 Forgot it? Run: $0 --new-password
-
 INFO
 fi
+cat <<INFO
+The first time, Coppice shows the server's certificate. Trust it if its SHA-256
+fingerprint is this one:
+    $fingerprint
+
+INFO
 "$build/src/coppice" "ftp://admin@$address/"

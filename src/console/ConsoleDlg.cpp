@@ -10,6 +10,8 @@
 #include "console/FolderItem.h"
 #include "console/HostPort.h"
 #include "console/LogModel.h"
+#include "console/SecurityCombo.h"
+#include "console/SecurityPrompts.h"
 #include "controls/Artwork.h"
 #include "controls/ColorListBox.h"
 #include "controls/Divider.h"
@@ -21,12 +23,14 @@
 #include "ftp/RemotePath.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
+#include "settings/SecuritySettings.h"
 #include "transfer/TransferCommands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -92,6 +96,7 @@ CConsoleDlg::CConsoleDlg(QWidget* parent) : CLayoutDialog(parent)
     m_strPassword = stored.strPassword;
     m_nPassiveMode = stored.nPassiveMode;
     writeControls();
+    Control<QComboBox>(IDC_SECURITY)->setCurrentIndex(CSecuritySettings::LoadSecurity());
     LoadPassword();
     restoreGeometry(QSettings().value(kGeometryKey).toByteArray());
     auto* divider = Control<CDivider>(IDC_DIVIDER);
@@ -217,6 +222,8 @@ QWidget* CConsoleDlg::CreateControl(const DialogControl& control, QWidget* paren
         m_editCommand = new CHistoryLineEdit(parent);
         return m_editCommand;
     }
+    if (control.id == IDC_SECURITY)
+        return new CSecurityCombo(parent);
     if (control.id == IDC_LOG) {
         // The log is the first tab of its frame; the administration tables follow it.
         auto* tabs = new QTabWidget(parent);
@@ -338,6 +345,9 @@ void CConsoleDlg::OnConnect()
     readControls();
     m_pSettings->SaveWithoutKeyring(Connection());
     RememberPassword();
+    m_nSecurity = Control<QComboBox>(IDC_SECURITY)->currentIndex();
+    CSecuritySettings::SaveSecurity(m_nSecurity);
+    m_ftp.SetSecurity(FtpSecurity(m_nSecurity));
     m_ftp.SetEventSink(this);
     writeControls();
 
@@ -358,6 +368,16 @@ void CConsoleDlg::OnConnect()
     if (resume.isEmpty() || !m_pBrowser->ShowFolder(resume))
         m_pBrowser->OnRefresh();
     m_pTables->Probe();
+}
+
+bool CConsoleDlg::OnCertificate(const CPeerCertificate& peer)
+{
+    return CSecurityPrompts::AcceptCertificate(this, peer);
+}
+
+bool CConsoleDlg::OnPlainFallback(const QString& host, quint16 port)
+{
+    return CSecurityPrompts::AllowPlainLogin(this, host, port);
 }
 
 void CConsoleDlg::ReportConnectFailure()
@@ -695,8 +715,18 @@ void CConsoleDlg::ConnectTransferButtons()
 TransferLogin CConsoleDlg::TransferAccount() const
 {
     const HostPort target = HostPort::Parse(m_strHost);
-    return TransferLogin{target.host, target.port, m_strUserName, m_strPassword,
-                         m_nPassiveMode != 0};
+    TransferLogin login;
+    login.strHost = target.host;
+    login.nPort = target.port;
+    login.strUserName = m_strUserName;
+    login.strPassword = m_strPassword;
+    login.bPassive = m_nPassiveMode != 0;
+    // A transfer trusts no more than the session did: TLS when the session has it, pinned to
+    // the certificate the user accepted when the system does not vouch for it.
+    login.eSecurity = m_ftp.IsEncrypted() ? FtpSecurity::RequireTls : FtpSecurity(m_nSecurity);
+    if (m_ftp.IsEncrypted() && !m_ftp.PeerCertificate().IsSystemTrusted())
+        login.baPinnedKey = m_ftp.PeerCertificate().PublicKeyPin();
+    return login;
 }
 
 // The account as an earlier command last read it from the fields; the upload does not read

@@ -71,6 +71,8 @@ protected:
     void OnError(const QByteArray& text) override;
     void OnAlert(const QByteArray& text) override;
     void OnDisconnected() override;
+    bool OnCertificate(const CPeerCertificate& peer) override;
+    bool OnPlainFallback(const QString& host, quint16 port) override;
 
     void OnInitDialog() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -111,6 +113,7 @@ private:
 
     // Session values read by the administration and transfer handlers.
     int m_nPassiveMode = 0;
+    int m_nSecurity = 0; // CSecuritySettings' numbers
     QString m_strHost;
     QString m_strPassword;
     QString m_strUserName;

@@ -26,6 +26,7 @@ const DialogControl kControls[] = {
     {IDC_PASSWORD_LABEL, K::Label, TR("密碼："), 191, 32, 24, 8, CS_NONE, "passwordLabel"},
     {IDC_PASSWORD, K::PasswordEdit, "", 216, 30, 116, 12, CS_NONE, "passwordEdit"},
     {IDC_PASSIVE, K::CheckBox, TR("被動模式(PASV)"), 340, 30, 90, 12, CS_NONE, "passiveCheck"},
+    {IDC_SECURITY, K::Custom, "", 191, 46, 113, 13, CS_NONE, "securityCombo"},
     {IDC_CONNECT, K::Button, TR("連線"), 309, 46, 50, 14, CS_NONE, "connectButton"},
     {IDC_DISCONNECT, K::Button, TR("離線"), 365, 46, 50, 14, CS_DISABLED, "disconnectButton"},
     {IDC_CHANGE_PASSWORD, K::Button, TR("修改密碼"), 421, 46, 54, 14, CS_DISABLED,

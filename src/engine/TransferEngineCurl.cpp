@@ -51,12 +51,30 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
         set(CURLOPT_USERNAME, login.strUserName.toUtf8().constData());
         set(CURLOPT_PASSWORD, login.strPassword.toUtf8().constData());
     }
+    if (login.eSecurity != FtpSecurity::Plain) {
+        // AUTH TLS before the login, PROT P for the data; libcurl's data connections resume
+        // the control connection's session.
+        set(CURLOPT_USE_SSL, login.eSecurity == FtpSecurity::RequireTls ? long(CURLUSESSL_ALL)
+                                                                        : long(CURLUSESSL_TRY));
+        set(CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        if (!login.baPinnedKey.isEmpty()) {
+            // The user vouched for this certificate, not an authority: its key is what counts,
+            // and any other key is refused during the handshake, before the login.
+            set(CURLOPT_SSL_VERIFYPEER, 0L);
+            set(CURLOPT_SSL_VERIFYHOST, 0L);
+            set(CURLOPT_PINNEDPUBLICKEY, login.baPinnedKey.constData());
+        }
+    }
     // A server can't connect back through a proxy's tunnel: through one, data goes passive.
     const TransferProxy& proxy = m_request.proxy;
     const bool bProxy =
         proxy.eKind == TransferProxy::Kind::Named ||
         (proxy.eKind == TransferProxy::Kind::Environment && EnvironmentNamesProxy());
-    set(CURLOPT_FTPPORT, login.bPassive || bProxy ? nullptr : "-");
+    // libcurl 7.88 starts no TLS on a data connection it accepted: the server's handshake
+    // then waits for ever. Over TLS the data goes passive.
+    const bool bTls = login.eSecurity != FtpSecurity::Plain;
+    set(CURLOPT_FTPPORT, login.bPassive || bProxy || bTls ? nullptr : "-");
     switch (proxy.eKind) {
     case TransferProxy::Kind::Environment:
         break; // libcurl reads the proxy environment variables by itself

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ftp/FtpSecurity.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,10 @@ struct TransferLogin
     QString strUserName; // empty: anonymous login
     QString strPassword;
     bool bPassive = false;
+    FtpSecurity eSecurity = FtpSecurity::Plain;
+    // "sha256//" and the base64 hash of the one public key to accept, for a certificate the
+    // user trusted; empty: whatever the system trusts for the host.
+    QByteArray baPinnedKey;
 };
 
 // How a transfer reaches the server.

@@ -7,7 +7,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSignalBlocker>
-#include <QTcpSocket>
+#include <QSslCipher>
+#include <QSslSocket>
 #include <QTimer>
 
 namespace {
@@ -37,9 +38,21 @@ private:
 } // namespace
 
 CControlConnection::CControlConnection(Reporter report, ClosedHandler closed, QObject* parent)
-    : QObject(parent), m_report(std::move(report)), m_closed(std::move(closed)),
-      m_pSocket(new QTcpSocket(this))
+    : QObject(parent), m_report(std::move(report)), m_closed(std::move(closed))
 {
+    NewSocket();
+}
+
+// Each session starts from a fresh socket, so nothing of an earlier session's TLS state
+// (certificate, session, configuration) carries over.
+void CControlConnection::NewSocket()
+{
+    if (m_pSocket) {
+        m_pSocket->disconnect(this);
+        m_pSocket->abort();
+        m_pSocket->deleteLater();
+    }
+    m_pSocket = new QSslSocket(this);
     m_pSocket->setReadBufferSize(kReadBuffer);
     connect(m_pSocket, &QTcpSocket::disconnected, this, &CControlConnection::OnDisconnected);
 }
@@ -115,6 +128,9 @@ void CControlConnection::PumpEvents()
 bool CControlConnection::Connect(const QString& host, quint16 port)
 {
     Close();
+    NewSocket();
+    m_strPeerName = host;
+    m_strTlsError.clear();
     const QDeadlineTimer deadline(m_nTimeout);
     m_pSocket->connectToHost(host, port);
     while (m_pSocket->state() != QAbstractSocket::ConnectedState &&
@@ -146,6 +162,77 @@ bool CControlConnection::Connect(const QString& host, quint16 port)
     m_bOpen = true;
     PumpEvents();
     return true;
+}
+
+bool CControlConnection::StartTls(const QString& peerName)
+{
+    m_strTlsError.clear();
+    if (m_pSocket->state() != QAbstractSocket::ConnectedState) {
+        m_strTlsError = QStringLiteral("Connection closed");
+        return false;
+    }
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    // The certificate is judged after the handshake, against the system store and then the
+    // user's own trust, before anything secret is sent.
+    config.setPeerVerifyMode(QSslSocket::QueryPeer);
+    // Kept, so that the data connections can resume this session.
+    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    m_pSocket->setSslConfiguration(config);
+    m_pSocket->setPeerVerifyName(peerName);
+    QString error;
+    const auto onError = [&error, this](QAbstractSocket::SocketError) {
+        if (error.isEmpty())
+            error = m_pSocket->errorString();
+    };
+    const QMetaObject::Connection watch =
+        connect(m_pSocket, &QAbstractSocket::errorOccurred, this, onError);
+    const QDeadlineTimer deadline(m_nTimeout);
+    {
+        FlagScope reading(m_bReading); // a close during the handshake is ours to report
+        m_pSocket->startClientEncryption();
+        while (!m_pSocket->isEncrypted() && error.isEmpty() &&
+               m_pSocket->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            Wait(deadline, [this](QEventLoop& loop) {
+                connect(m_pSocket, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
+                connect(m_pSocket, &QSslSocket::errorOccurred, &loop, &QEventLoop::quit);
+            });
+        }
+    }
+    disconnect(watch);
+    if (m_pSocket->isEncrypted())
+        return true;
+    m_strTlsError = !error.isEmpty()        ? error
+                    : deadline.hasExpired() ? QStringLiteral("Timed out")
+                                            : QStringLiteral("Connection closed");
+    return false;
+}
+
+bool CControlConnection::IsEncrypted() const
+{
+    return m_pSocket->isEncrypted();
+}
+
+QList<QSslCertificate> CControlConnection::PeerChain() const
+{
+    QList<QSslCertificate> chain = m_pSocket->peerCertificateChain();
+    if (chain.isEmpty() && !m_pSocket->peerCertificate().isNull())
+        chain.append(m_pSocket->peerCertificate());
+    return chain;
+}
+
+QByteArray CControlConnection::TlsDescription() const
+{
+    const QSslCipher cipher = m_pSocket->sessionCipher();
+    return cipher.protocolString().toLatin1() + ", " + cipher.name().toLatin1();
+}
+
+QSslConfiguration CControlConnection::DataTlsConfiguration() const
+{
+    QSslConfiguration config = m_pSocket->sslConfiguration();
+    // The data connection's server is checked against the control connection's certificate.
+    config.setPeerVerifyMode(QSslSocket::QueryPeer);
+    return config;
 }
 
 void CControlConnection::OnDisconnected()

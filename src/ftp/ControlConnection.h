@@ -6,13 +6,15 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
 class QEventLoop;
-class QTcpSocket;
+class QSslSocket;
 
 // The FTP control connection: connect, send a command line, read reply lines and whole
 // replies within their deadlines and bounds, close. Every wait, the data connection's too, is
@@ -73,6 +75,23 @@ public:
     // that came meanwhile once.
     bool Connect(const QString& host, quint16 port);
     ConnectFailure LastConnectFailure() const { return m_connectFailure; }
+    // Turns the open connection into a TLS one (the client's side of it) within the line
+    // timeout. The server's certificate is only requested here; judging it is the caller's.
+    // False, with the reason in TlsError(), when the handshake fails or the session ends.
+    bool StartTls(const QString& peerName);
+    bool IsEncrypted() const;
+    QString TlsError() const { return m_strTlsError; }
+    // The server's certificate chain, leaf first.
+    QList<QSslCertificate> PeerChain() const;
+    // "TLSv1.3, TLS_AES_256_GCM_SHA384"
+    QByteArray TlsDescription() const;
+    // What a data connection of this session starts its TLS from: the control connection's
+    // session, so that the data connection resumes it (servers insist), and its peer name.
+    // Under TLS 1.3 the session ticket comes after the handshake; any reply read after it
+    // has brought it in.
+    QSslConfiguration DataTlsConfiguration() const;
+    QString PeerName() const { return m_strPeerName; }
+
     // Sends the line and its CR LF, and reports it with passwords masked.
     SendResult SendLine(const QByteArray& line);
     // One line without its line end and carriage returns. False when none came in time, or
@@ -102,7 +121,11 @@ private:
 
     Reporter m_report;
     ClosedHandler m_closed;
-    QTcpSocket* m_pSocket;
+    void NewSocket();
+
+    QSslSocket* m_pSocket = nullptr;
+    QString m_strPeerName;
+    QString m_strTlsError;
     int m_nTimeout = kDefaultTimeout;
     int m_nOverallTimeout = kDefaultOverallTimeout;
     bool m_bOpen = false;

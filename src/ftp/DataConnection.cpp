@@ -1,11 +1,11 @@
 #include "ftp/DataConnection.h"
 
 #include "ftp/ControlConnection.h"
+#include "ftp/DataListener.h"
 
 #include <QEventLoop>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSslSocket>
 
 namespace {
 
@@ -53,7 +53,9 @@ bool CDataConnection::Connect(quint16 port, int timeoutMs)
 {
     // The data connection goes to the server we are talking to, whatever address the reply
     // names: a reply must not be able to aim us at another host.
-    m_pSocket = new QTcpSocket(this);
+    m_baTlsFailure.clear();
+    m_bPeerChecked = false;
+    m_pSocket = new QSslSocket(this);
     // Guarded: an abort or the server's close may close it while we wait.
     const QPointer<QTcpSocket> data = m_pSocket;
     const QDeadlineTimer deadline(timeoutMs);
@@ -68,12 +70,42 @@ bool CDataConnection::Connect(quint16 port, int timeoutMs)
     return data && data == m_pSocket && data->state() == QAbstractSocket::ConnectedState;
 }
 
+// Once the server has accepted the command: some servers set up a data connection's TLS only
+// then, and take a handshake that comes earlier for a broken connection.
+void CDataConnection::StartTls()
+{
+    if (!m_bProtected || !m_pSocket || m_pSocket->mode() != QSslSocket::UnencryptedMode)
+        return;
+    m_pSocket->setSslConfiguration(m_control.DataTlsConfiguration());
+    m_pSocket->setPeerVerifyName(m_control.PeerName());
+    m_pSocket->startClientEncryption();
+}
+
+bool CDataConnection::CheckTlsPeer()
+{
+    if (!m_bProtected || m_bPeerChecked)
+        return true;
+    const QList<QSslCertificate> expected = m_control.PeerChain();
+    if (!m_pSocket->isEncrypted()) {
+        m_baTlsFailure = "Data connection is not encrypted";
+        return false;
+    }
+    if (expected.isEmpty() || m_pSocket->peerCertificate() != expected.first()) {
+        m_baTlsFailure = "Data connection presented another certificate";
+        return false;
+    }
+    m_bPeerChecked = true;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Active
 
 bool CDataConnection::Listen()
 {
-    m_pListener = new QTcpServer(this);
+    m_baTlsFailure.clear();
+    m_bPeerChecked = false;
+    m_pListener = new CDataListener(this);
     connect(m_pListener, &QTcpServer::newConnection, this, &CDataConnection::OnConnectionArrived);
     return m_pListener->listen(m_control.LocalAddress(), 0);
 }
@@ -93,7 +125,7 @@ QByteArray CDataConnection::PortCommand() const
 void CDataConnection::OnConnectionArrived()
 {
     while (m_pListener && m_pListener->hasPendingConnections()) {
-        QTcpSocket* socket = m_pListener->nextPendingConnection();
+        auto* socket = static_cast<QSslSocket*>(m_pListener->nextPendingConnection());
         // Only the server may hand us listing data.
         if (!m_pSocket && SamePeer(socket->peerAddress(), m_control.PeerAddress())) {
             socket->setParent(this);
@@ -132,9 +164,12 @@ CDataConnection::ReceiveEnd CDataConnection::Receive(int idleMs, int overallMs,
     QDeadlineTimer idle(idleMs);
     constexpr qint64 kBytesPerMs = 64;
     QDeadlineTimer overall(overallMs);
-    const QPointer<QTcpSocket> data = m_pSocket;
+    StartTls();
+    const QPointer<QSslSocket> data = m_pSocket;
     while (data && data == m_pSocket) {
         if (data->bytesAvailable() > 0) {
+            if (!CheckTlsPeer())
+                return ReceiveEnd::ClosedOnError;
             QByteArray block = data->readAll();
             overall = QDeadlineTimer(overall.remainingTime() + block.size() / kBytesPerMs);
             if (!take(std::move(block)))
@@ -142,7 +177,21 @@ CDataConnection::ReceiveEnd CDataConnection::Receive(int idleMs, int overallMs,
             idle = QDeadlineTimer(idleMs);
             continue;
         }
-        if (data->state() != QAbstractSocket::ConnectedState) {
+        // The server's TLS close (close_notify) ends the data; servers wait for our side of it
+        // before they close the connection itself.
+        if (m_bProtected && data->isEncrypted() &&
+            data->error() == QAbstractSocket::RemoteHostClosedError)
+            return ReceiveEnd::Closed;
+        const bool handshakeFailed = m_bProtected && !data->isEncrypted() &&
+                                     data->error() == QAbstractSocket::SslHandshakeFailedError;
+        if (data->state() != QAbstractSocket::ConnectedState || handshakeFailed) {
+            // A protected connection that ends before its handshake did carried nothing.
+            if (m_bProtected && !data->isEncrypted()) {
+                if (m_baTlsFailure.isEmpty())
+                    m_baTlsFailure =
+                        "TLS handshake on data connection failed: " + data->errorString().toUtf8();
+                return ReceiveEnd::ClosedOnError;
+            }
             const bool broken = data->error() != QAbstractSocket::RemoteHostClosedError &&
                                 data->error() != QAbstractSocket::UnknownSocketError;
             return broken ? ReceiveEnd::ClosedOnError : ReceiveEnd::Closed;

@@ -6,8 +6,8 @@
 #include <functional>
 
 class CControlConnection;
-class QTcpServer;
-class QTcpSocket;
+class CDataListener;
+class QSslSocket;
 
 // The data connection of one listing. Passive: a connection to the control connection's peer,
 // whatever address the server's reply named. Active: a listener on the control connection's
@@ -33,6 +33,13 @@ public:
     explicit CDataConnection(CControlConnection& control, QObject* parent = nullptr);
     ~CDataConnection() override;
 
+    // Protected (PROT P): each data connection is TLS, resuming the control connection's
+    // session and presenting its certificate.
+    void SetProtected(bool bProtected) { m_bProtected = bProtected; }
+    bool IsProtected() const { return m_bProtected; }
+    // Why the last data connection was refused on the TLS level; empty when it was not.
+    const QByteArray& TlsFailure() const { return m_baTlsFailure; }
+
     // EPSV and EPRT rather than PASV and PORT: the control connection is not on IPv4.
     bool UsesExtendedMode() const;
 
@@ -55,8 +62,15 @@ public:
 
 private:
     void OnConnectionArrived();
+    void StartTls();
+    // False, with the reason in TlsFailure(), when the server behind it is not the one the
+    // control connection's TLS vouched for.
+    bool CheckTlsPeer();
 
     CControlConnection& m_control;
-    QTcpSocket* m_pSocket = nullptr;
-    QTcpServer* m_pListener = nullptr;
+    QSslSocket* m_pSocket = nullptr;
+    CDataListener* m_pListener = nullptr;
+    bool m_bProtected = false;
+    bool m_bPeerChecked = false;
+    QByteArray m_baTlsFailure;
 };

@@ -28,8 +28,16 @@ CFtpClient::~CFtpClient()
     m_pControl->Close();
 }
 
+bool CFtpClient::IsProtected() const
+{
+    return m_pData->IsProtected();
+}
+
 void CFtpClient::ResetState()
 {
+    m_bEncrypted = false;
+    m_peer = CPeerCertificate();
+    m_pData->SetProtected(false);
     m_strReply.clear();
     m_strPasvHost.clear();
     m_nPasvPort = -1;
@@ -172,6 +180,8 @@ bool CFtpClient::Login(const QString& host, const std::optional<QByteArray>& use
     // said why.
     if (Receive().m_bBroken)
         return false;
+    if (!SecureControlConnection(host, port))
+        return false;
 
     FtpReply reply = Command("USER " + userName.value_or("anonymous"));
     if (reply.m_nCode == 331)
@@ -185,6 +195,62 @@ bool CFtpClient::Login(const QString& host, const std::optional<QByteArray>& use
     DetectSystem(true);
     if (m_pEventSink)
         m_pEventSink->OnConnected();
+    return true;
+}
+
+bool CFtpClient::FailLogin(const QByteArray& reason)
+{
+    NotifyEventSink(FTP_EVENT_ERROR, reason);
+    m_pControl->Close();
+    return false;
+}
+
+bool CFtpClient::SecureControlConnection(const QString& host, quint16 port)
+{
+    if (m_eSecurity == FtpSecurity::Plain)
+        return true;
+    static const QByteArray kHowToGoPlain =
+        " To connect without encryption, choose \"Only use plain FTP (insecure)\".";
+    const FtpReply auth = Command("AUTH TLS");
+    if (!m_pControl->IsOpen())
+        return FailLogin("Connection closed before TLS; nothing was sent in clear.");
+    if (auth.m_nCode != 234) {
+        if (m_eSecurity == FtpSecurity::RequireTls)
+            return FailLogin("The server does not offer FTP over TLS (AUTH TLS refused); "
+                             "nothing secret was sent." +
+                             kHowToGoPlain);
+        // "If available": the owner decides whether a password may go in clear.
+        if (m_pEventSink && !m_pEventSink->OnPlainFallback(host, port))
+            return FailLogin("Not logging in without encryption.");
+        NotifyEventSink(FTP_EVENT_ERROR, "The server does not offer FTP over TLS; the session "
+                                         "is not encrypted.");
+        return true;
+    }
+    if (!m_pControl->StartTls(host))
+        return FailLogin("TLS handshake failed (" + m_pControl->TlsError().toUtf8() +
+                         "); nothing secret was sent." + kHowToGoPlain);
+    const CPeerCertificate peer(host, port, m_pControl->PeerChain());
+    const bool accepted = m_pEventSink ? m_pEventSink->OnCertificate(peer) : peer.IsSystemTrusted();
+    if (!accepted || !m_pControl->IsOpen())
+        return FailLogin("Certificate not accepted; nothing secret was sent.");
+    m_peer = peer;
+    m_bEncrypted = true;
+    NotifyEventSink(FTP_EVENT_REPLY, "TLS connection established: " + m_pControl->TlsDescription());
+    // PBSZ 0 must come before PROT (RFC 4217); its answer also brings in a TLS 1.3 session
+    // ticket sent after the handshake, which the data connections resume.
+    Command("PBSZ 0");
+    const int prot = Command("PROT P").m_nCode;
+    if (!m_pControl->IsOpen())
+        return FailLogin("Connection closed during TLS set-up.");
+    if (prot == 200) {
+        m_pData->SetProtected(true);
+    } else if (m_eSecurity == FtpSecurity::RequireTls) {
+        return FailLogin("The server refused to protect data connections (PROT P); "
+                         "nothing secret was sent." +
+                         kHowToGoPlain);
+    } else {
+        NotifyEventSink(FTP_EVENT_ERROR, "Data connections are not encrypted.");
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "ftp/ControlConnection.h"
 #include "ftp/FtpFileInfo.h"
 #include "ftp/FtpReply.h"
+#include "ftp/FtpSecurity.h"
+#include "ftp/PeerCertificate.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -50,6 +52,15 @@ public:
     int Timeout() const { return m_pControl->Timeout(); }
     // A whole reply must come within this time; a listing too, or at least keep up 64 KB/s.
     void SetOverallTimeout(int ms) { m_pControl->SetOverallTimeout(ms); }
+
+    // Used by the next Login. A bare client speaks plain FTP; the console always says.
+    void SetSecurity(FtpSecurity security) { m_eSecurity = security; }
+    FtpSecurity Security() const { return m_eSecurity; }
+    // The session's control connection is TLS; its listings too when IsProtected().
+    bool IsEncrypted() const { return m_bEncrypted; }
+    bool IsProtected() const;
+    // The certificate the session's server presented and the owner accepted.
+    const CPeerCertificate& PeerCertificate() const { return m_peer; }
 
     bool IsLoggedIn() const { return m_bLoggedIn; }
     bool IsPassive() const { return m_bPassive; }
@@ -101,6 +112,12 @@ Q_SIGNALS:
 
 private:
     bool RefuseIfBusy();
+    // AUTH TLS, the handshake, the owner's word on the certificate, PBSZ and PROT, as the
+    // security setting asks. False, with the session closed and the reason reported, when
+    // the login must not go on.
+    bool SecureControlConnection(const QString& host, quint16 port);
+    // Ends a login attempt: the reason in the log, the connection closed.
+    bool FailLogin(const QByteArray& reason);
     bool CheckLoggedIn();
     // The command's reply; an empty one, with Reply() untouched, when nothing was sent.
     FtpReply Command(const QByteArray& line);
@@ -137,6 +154,9 @@ private:
     bool m_bPassive = false;
     QByteArray m_strReply;
     bool m_bLoggedIn = false;
+    FtpSecurity m_eSecurity = FtpSecurity::Plain;
+    bool m_bEncrypted = false;
+    CPeerCertificate m_peer;
     std::vector<FtpFileInfo> m_entries;
     qsizetype m_nNextEntry = 0;
 

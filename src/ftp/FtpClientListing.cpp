@@ -145,6 +145,11 @@ bool CFtpClient::ReceiveListing()
     case CDataConnection::ReceiveEnd::Closed:
         return true;
     case CDataConnection::ReceiveEnd::ClosedOnError:
+        if (!m_pData->TlsFailure().isEmpty()) {
+            // Nothing that came unprotected, or from another peer, counts.
+            NotifyEventSink(FTP_EVENT_ERROR, m_pData->TlsFailure());
+            break;
+        }
         Alert("Error occurred");
         return true;
     case CDataConnection::ReceiveEnd::IdleTimedOut:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ftp/PeerCertificate.h"
+
 #include <QByteArray>
 
 // Event kinds of CFtpClient::NotifyEventSink; kind n goes to slot n of the sink.
@@ -26,4 +28,14 @@ public:
     virtual void OnDisconnected() {}
     // A failure the user must acknowledge, beyond its line in the log.
     virtual void OnAlert(const QByteArray& text) { Q_UNUSED(text); }
+    // Whether to go on with the server behind this certificate. Asked after the handshake and
+    // before anything secret is sent. Without an owner's say, only what the system trusts.
+    virtual bool OnCertificate(const CPeerCertificate& peer) { return peer.IsSystemTrusted(); }
+    // The server refused AUTH TLS under "if available": whether to log in in clear.
+    virtual bool OnPlainFallback(const QString& host, quint16 port)
+    {
+        Q_UNUSED(host);
+        Q_UNUSED(port);
+        return true;
+    }
 };

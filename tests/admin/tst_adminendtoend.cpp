@@ -10,6 +10,7 @@
 #include "console/ConsoleDlg.h"
 #include "console/DisplayText.h"
 #include "console/LogModel.h"
+#include "settings/SecuritySettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,7 @@ struct AdminConsole
             qWarning("%s", qPrintable(error));
             return false;
         }
+        CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
         dlg = std::make_unique<CConsoleDlg>();
         dlg->Ftp().SetTimeout(5000);
         dlg->show();

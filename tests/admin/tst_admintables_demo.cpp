@@ -2,8 +2,7 @@
 // Big5: sessions from three clients, one of them blocked and ended in one step from its row;
 // an address unblocked from its row; the selection kept across a refresh; automatic refresh
 // that keeps the log as it was. And a server that does not administer (plain pyftpdlib): the
-// administration controls are off, with their reason, while browsing and transfers go on; and
-// the same against vsftpd.
+// administration controls are off, with their reason, while browsing and transfers go on.
 #include "DemoServer.h"
 #include "DialogAnswers.h"
 #include "FolderHelpers.h"
@@ -11,13 +10,13 @@
 #include "PyFtpServer.h"
 #include "TestFiles.h"
 #include "TransferAnswers.h"
-#include "VsftpdServer.h"
 #include "admin/AdminTablePage.h"
 #include "admin/AdminTables.h"
 #include "app/ConsoleApp.h"
 #include "console/ConsoleDlg.h"
 #include "console/LogModel.h"
 #include "res/ControlIds.h"
+#include "settings/SecuritySettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -54,7 +53,6 @@ private Q_SLOTS:
     void accountRows();
     void keysActOnRows();
     void autoRefreshLeavesTheLog();
-    void serverWithoutAdministration_data();
     void serverWithoutAdministration();
 
 private:
@@ -158,6 +156,7 @@ bool TestAdminTablesDemo::Start(const QString& encoding)
         qWarning("%s", qPrintable(error));
         return false;
     }
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     m_pDlg = std::make_unique<CConsoleDlg>();
     m_pDlg->Ftp().SetTimeout(10000);
     m_pDlg->show();
@@ -450,36 +449,16 @@ void TestAdminTablesDemo::autoRefreshLeavesTheLog()
     QCOMPARE(m_pDlg->LogModel()->rowCount(), mark);
 }
 
-void TestAdminTablesDemo::serverWithoutAdministration_data()
-{
-    QTest::addColumn<QString>("server");
-    QTest::newRow("pyftpdlib") << "pyftpdlib";
-    QTest::newRow("vsftpd") << "vsftpd";
-}
-
 void TestAdminTablesDemo::serverWithoutAdministration()
 {
-    QFETCH(QString, server);
     QTemporaryDir root;
     QVERIFY(TestFiles::writeFile(QDir(root.path()).filePath(QStringLiteral("a.txt")), "a\n"));
     CPyFtpServer pyftpd;
-    CVsftpdServer vsftpd;
-    QString user = QStringLiteral("anonymous");
-    QString password;
-    quint16 port = 0;
-    if (server == QLatin1String("vsftpd")) {
-        // Anonymous users see only what everybody may read.
-        for (const QString& path : {root.path(), QDir(root.path()).filePath("a.txt")})
-            QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther |
-                                            QFile::ReadGroup | QFile::ExeOther | QFile::ExeGroup);
-        QVERIFY2(vsftpd.Start(root.path()), qPrintable(vsftpd.Error()));
-        port = vsftpd.Port();
-    } else {
-        user = QStringLiteral("plain");
-        password = NewPassword("Plain-");
-        QVERIFY2(pyftpd.Start(root.path(), user, password), qPrintable(pyftpd.Error()));
-        port = pyftpd.Port();
-    }
+    const QString user = QStringLiteral("plain");
+    const QString password = NewPassword("Plain-");
+    QVERIFY2(pyftpd.Start(root.path(), user, password), qPrintable(pyftpd.Error()));
+    const quint16 port = pyftpd.Port();
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     m_pDlg = std::make_unique<CConsoleDlg>();
     m_pDlg->Ftp().SetTimeout(10000);
     m_pDlg->show();

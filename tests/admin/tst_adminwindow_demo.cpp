@@ -14,6 +14,7 @@
 #include "console/ConsoleDlg.h"
 #include "console/LogModel.h"
 #include "res/ControlIds.h"
+#include "settings/SecuritySettings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -95,6 +96,7 @@ bool TestAdminWindowDemo::Start(const QString& encoding)
         qWarning("%s", qPrintable(error));
         return false;
     }
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     m_pDlg = std::make_unique<CConsoleDlg>();
     m_pDlg->Ftp().SetTimeout(10000);
     m_pDlg->show();
@@ -229,6 +231,7 @@ void TestAdminWindowDemo::changedPasswordIsKept()
 
     // So does the next start, without it being typed again.
     m_pDlg.reset();
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     m_pDlg = std::make_unique<CConsoleDlg>();
     m_pDlg->show();
     // The keyring answers after the window shows.

@@ -15,6 +15,7 @@
 #include "console/LogModel.h"
 #include "res/ControlIds.h"
 #include "settings/Keyring.h"
+#include "settings/SecuritySettings.h"
 #include "settings/SettingsStore.h"
 
 #include <QCheckBox>
@@ -126,6 +127,7 @@ void TestSecretSweep::sweep()
     QTemporaryDir local;
     QVERIFY(local.isValid());
 
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     auto dlg = std::make_unique<CConsoleDlg>();
     dlg->Ftp().SetTimeout(5000);
     dlg->show();

@@ -6,6 +6,7 @@
 #include "console/LogModel.h"
 #include "controls/ColorListBox.h"
 #include "res/ControlIds.h"
+#include "settings/SecuritySettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ struct ConsoleFixture
 
     ConsoleFixture()
     {
+        CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
         dlg = std::make_unique<CConsoleDlg>();
         dlg->Ftp().SetTimeout(3000);
         dlg->show();

@@ -3,6 +3,7 @@
 #include "console/ConsoleDlg.h"
 #include "console/LogModel.h"
 #include "res/ControlIds.h"
+#include "settings/SecuritySettings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,6 +40,7 @@ void TestConsoleDemo::connectListWhoDisconnect()
     QString error;
     QVERIFY2(server.Start(QStringLiteral("Demo-pw-42"), &error), qPrintable(error));
 
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     CConsoleDlg dlg;
     dlg.Ftp().SetTimeout(5000);
     dlg.show();

@@ -8,6 +8,7 @@
 #include "console/ConsoleDlg.h"
 #include "console/FolderBrowser.h"
 #include "res/ControlIds.h"
+#include "settings/SecuritySettings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -58,6 +59,7 @@ void TestConsoleTransfers::init()
     QVERIFY2(m_pServer->Start(kPassword, &error), qPrintable(error));
     m_pLocal = std::make_unique<QTemporaryDir>();
 
+    CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
     m_pDlg = std::make_unique<CConsoleDlg>();
     m_pDlg->Ftp().SetTimeout(5000);
     m_pDlg->show();

@@ -9,6 +9,7 @@
 #include "console/FolderBrowser.h"
 #include "console/LogModel.h"
 #include "res/ControlIds.h"
+#include "settings/SecuritySettings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -51,6 +52,7 @@ struct DemoFixture
             qWarning("%s", qPrintable(error));
             return false;
         }
+        CSecuritySettings::SaveSecurity(CSecuritySettings::kPlain); // a plain server
         dlg = std::make_unique<CConsoleDlg>();
         dlg->Ftp().SetTimeout(5000);
         dlg->show();

@@ -2,6 +2,7 @@
 way the console and the end-to-end tests drive it."""
 
 import ftplib
+import hashlib
 import io
 import json
 import os
@@ -9,6 +10,7 @@ import re
 import select
 import signal
 import socket
+import ssl
 import stat
 import statistics
 import subprocess
@@ -508,6 +510,101 @@ class TransferTest(ServerCase):
                 names = conn.makefile("rb").read()
             admin.voidresp()
         self.assertEqual(names, b"data.bin\r\n")
+
+
+def tls_client(port):
+    """An FTP over TLS client that takes any certificate; the tests compare fingerprints."""
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    ftp = ftplib.FTP_TLS(context=context, timeout=TIMEOUT)
+    ftp.connect("127.0.0.1", port)
+    return ftp
+
+
+def logged_fingerprint(log):
+    match = re.search(r"SHA-256 fingerprint ([0-9A-F:]{95})", log)
+    return match.group(1) if match else None
+
+
+def fingerprint_of(der):
+    return ":".join("%02X" % b for b in hashlib.sha256(der).digest())
+
+
+class TlsTest(unittest.TestCase):
+    def setUp(self):
+        self.state = tempfile.mkdtemp(prefix="demo-server-tls-")
+        self.addCleanup(shutil.rmtree, self.state, True)
+        self.tls_dir = os.path.join(self.state, "tls")
+
+    def start(self):
+        server = Server("--tls-dir", self.tls_dir)
+        self.addCleanup(server.stop)
+        self.assertIsNotNone(server.port, server.log_text())
+        return server
+
+    def client(self, server):
+        ftp = tls_client(server.port)
+        self.addCleanup(ftp.close)
+        return ftp
+
+    def test_session_over_tls(self):
+        server = self.start()
+        ftp = self.client(server)
+        ftp.login("admin", ADMIN_PASSWORD)  # AUTH TLS first
+        self.assertEqual(fingerprint_of(ftp.sock.getpeercert(binary_form=True)),
+                         logged_fingerprint(server.log_text()))
+        ftp.prot_p()
+        payload = bytes(range(256)) * 64
+        ftp.storbinary("STOR data.bin", io.BytesIO(payload))
+        for passive in (True, False):
+            ftp.set_pasv(passive)
+            received = io.BytesIO()
+            ftp.retrbinary("RETR data.bin", received.write)
+            self.assertEqual(received.getvalue(), payload)
+            self.assertEqual(ftp.nlst(), ["data.bin"])
+        self.assertIn("admin", ftp.sendcmd("SITE LISTUSER"))
+
+    def test_nothing_without_tls(self):
+        server = self.start()
+        plain = server.connect()
+        self.addCleanup(plain.close)
+        with self.assertRaises(ftplib.error_perm) as caught:
+            plain.login("admin", ADMIN_PASSWORD)
+        self.assertTrue(str(caught.exception).startswith("550"))
+        self.assertNotIn("<- PASS", server.log_text())
+        ftp = self.client(server)
+        ftp.login("admin", ADMIN_PASSWORD)
+        ftp.sendcmd("PBSZ 0")
+        ftp.prot_c()  # clear data is refused too
+        self.assertRaises(ftplib.error_perm, ftp.nlst)
+
+    def test_certificate_made_once(self):
+        first = self.start()
+        fingerprint = logged_fingerprint(first.log_text())
+        self.assertIsNotNone(fingerprint)
+        first.stop()
+        key = os.path.join(self.tls_dir, "demo-key.pem")
+        self.assertEqual(stat.S_IMODE(os.stat(key).st_mode), 0o600)
+        second = self.start()
+        self.assertEqual(logged_fingerprint(second.log_text()), fingerprint)
+
+    def test_data_secured_before_the_command(self):
+        # libcurl finishes the data connection's handshake before it sends the command.
+        server = self.start()
+        ftp = self.client(server)
+        ftp.login("admin", ADMIN_PASSWORD)
+        ftp.prot_p()
+        ftp.storbinary("STOR early.txt", io.BytesIO(b"early\n"))
+        host, port = ftplib.parse227(ftp.sendcmd("PASV"))
+        with socket.create_connection((host, port), TIMEOUT) as raw:
+            data = ftp.context.wrap_socket(raw, session=ftp.sock.session)
+            time.sleep(0.3)  # the server's loop turns over with the data connection idle
+            ftp.sendcmd("TYPE I")
+            self.assertTrue(ftp.sendcmd("RETR early.txt").startswith(("125", "150")))
+            self.assertEqual(data.makefile("rb").read(), b"early\n")
+            data.close()
+        self.assertTrue(ftp.voidresp().startswith("226"))
 
 
 class UnixSystemTest(ServerCase):

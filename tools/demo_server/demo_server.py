@@ -52,6 +52,9 @@ def parse_args(argv):
     p.add_argument("--encoding", choices=("utf-8", "cp950"), default="utf-8",
                    type=str.lower,
                    help="encoding of names and messages on the wire (default utf-8)")
+    p.add_argument("--tls-dir",
+                   help="speak FTP over TLS (required for logins and data), with the "
+                        "certificate in this folder, made on first start")
     p.add_argument("--exit-on-stdin-eof", action="store_true",
                    help="stop when standard input is closed (for test fixtures)")
     return p.parse_args(argv)
@@ -97,8 +100,19 @@ def main(argv=None):
     DemoHandler.authorizer = StoreAuthorizer(store)
     DemoHandler.system = args.system
     DemoHandler.encoding = args.encoding
+    handler = DemoHandler
+    if args.tls_dir:
+        from tls import TlsError, ensure_certificate, fingerprint, tls_handler
+        try:
+            cert, key = ensure_certificate(os.path.realpath(args.tls_dir), args.host)
+            handler = tls_handler(DemoHandler, cert, key)
+        except (TlsError, OSError) as err:
+            print("demo_server: %s" % err, file=sys.stderr)
+            return EXIT_CONFIG
+        logger.info("FTP over TLS required; certificate %s, SHA-256 fingerprint %s",
+                    cert, fingerprint(cert))
     try:
-        server = FTPServer((args.host, args.port), DemoHandler)
+        server = FTPServer((args.host, args.port), handler)
     except OSError as err:
         print("demo_server: cannot listen on %s:%d: %s"
               % (args.host, args.port, err.strerror or err), file=sys.stderr)

@@ -14,6 +14,9 @@ public:
 
     // "utf-8" (the default) or "cp950": how names and replies go on the wire. Before Start().
     void SetEncoding(const QString& encoding) { m_strEncoding = encoding; }
+    // FTP over TLS, required, with the certificate made in (or taken from) this folder. Before
+    // Start().
+    void SetTlsDir(const QString& dir) { m_strTlsDir = dir; }
     bool Start(const QString& adminPassword, QString* error = nullptr);
     // Ends the server at once, without the goodbye a stop gives its sessions.
     void Kill() { m_process.Kill(); }
@@ -26,6 +29,7 @@ public:
 
 private:
     QString m_strEncoding = QStringLiteral("utf-8");
+    QString m_strTlsDir;
     QTemporaryDir m_dir;
     CServerProcess m_process;
 };

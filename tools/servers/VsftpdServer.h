@@ -4,18 +4,32 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// vsftpd in a child process, serving a folder read-only to anonymous users on a free loopback
-// port, for as long as this object lives. It runs as the user who starts it, so it needs no
-// privileges and touches nothing of the system's own vsftpd.
+// vsftpd in a child process on 127.0.0.1 and a free port, from a configuration written here:
+// anonymous logins (no password asked) into `root`, TLS forced for logins and data with the
+// given certificate, and the data connections required to resume the control connection's
+// TLS session. It runs as the user that starts it, root or not, so it needs no system account.
 class CVsftpdServer
 {
 public:
-    ~CVsftpdServer();
+    struct Options
+    {
+        QString strTlsMax = QStringLiteral("1.3"); // "1.2" or "1.3"
+        bool bRequireReuse = true;
+    };
 
-    // False, with the reason in Error(), when it does not accept connections within 10 s.
-    bool Start(const QString& root);
+    ~CVsftpdServer() { Stop(); }
+
+    // False, with the reason in Error(), when it does not accept connections within 15 s.
+    bool Start(const QString& root, const QString& certFile, const QString& keyFile,
+               const Options& options);
+    void Stop();
+
     quint16 Port() const { return m_nPort; }
     QString Error() const { return m_strError; }
+    // The server's protocol log: every command and response.
+    QString Log() const;
+
+    static QString Program() { return QStringLiteral("/usr/sbin/vsftpd"); }
 
 private:
     QTemporaryDir m_dir;

@@ -5,19 +5,23 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Settings go to a
 // private test location, so the user's own stay untouched.
 #include "DemoServer.h"
+#include "TestCertificate.h"
 #include "admin/AdminTablePage.h"
 #include "admin/AdminTables.h"
 #include "app/ConsoleApp.h"
 #include "console/AboutDlg.h"
+#include "console/CertificateDlg.h"
 #include "console/ConsoleDlg.h"
 #include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
+#include "console/SecurityPrompts.h"
 #include "controls/ColorListBox.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
@@ -33,6 +37,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeView>
@@ -57,6 +62,55 @@ bool Save(QWidget& widget, const QDir& dir, const QString& name)
     const QString path = dir.filePath(name + QStringLiteral(".png"));
     const bool ok = widget.grab().save(path);
     Out() << (ok ? "wrote " : "failed ") << path << Qt::endl;
+    return ok;
+}
+
+QSslCertificate LoadCertificate(const CTestCertificate& made)
+{
+    QFile file(made.CertFile());
+    return file.open(QIODevice::ReadOnly) ? QSslCertificate(file.readAll()) : QSslCertificate();
+}
+
+// The trust dialog for a self-signed certificate issued for another host, and the warning for
+// a certificate that differs from the one trusted before.
+bool CertificateShots(const QDir& out)
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    CTestCertificate old;
+    CTestCertificate now;
+    if (!old.Make(first.path(), QStringLiteral("ftp.example.com"),
+                  {QStringLiteral("DNS:ftp.example.com")}) ||
+        !now.Make(second.path(), QStringLiteral("ftp.example.com"),
+                  {QStringLiteral("DNS:ftp.example.com")})) {
+        Out() << old.Error() << now.Error() << Qt::endl;
+        return false;
+    }
+    bool ok = true;
+    {
+        const CPeerCertificate peer(QStringLiteral("192.0.2.10"), 21, {LoadCertificate(now)});
+        CCertificateDlg dlg(peer, {});
+        dlg.show();
+        ok = Save(dlg, out, QStringLiteral("certificate-new")) && ok;
+    }
+    QTemporaryDir third;
+    CTestCertificate expired;
+    if (expired.MakeExpired(third.path(), QStringLiteral("ftp.example.com"))) {
+        const CPeerCertificate peer(QStringLiteral("ftp.example.com"), 990,
+                                    {LoadCertificate(expired)});
+        CCertificateDlg dlg(peer, {});
+        dlg.show();
+        ok = Save(dlg, out, QStringLiteral("certificate-expired")) && ok;
+    } else {
+        Out() << expired.Error() << Qt::endl;
+        ok = false;
+    }
+    {
+        const CPeerCertificate peer(QStringLiteral("ftp.example.com"), 21, {LoadCertificate(now)});
+        CCertificateDlg dlg(peer, LoadCertificate(old).toDer());
+        dlg.show();
+        ok = Save(dlg, out, QStringLiteral("certificate-changed")) && ok;
+    }
     return ok;
 }
 
@@ -110,6 +164,7 @@ bool ConnectedShots(const QDir& out)
 
     CConsoleDlg dialog;
     dialog.show();
+    dialog.Control<QComboBox>(IDC_SECURITY)->setCurrentIndex(2); // the demo server is plain
     Type(dialog, IDC_HOST, QStringLiteral("%1:%2").arg(server.Host()).arg(server.Port()));
     Type(dialog, IDC_USER_NAME, QStringLiteral("admin"));
     Type(dialog, IDC_PASSWORD, password);
@@ -283,6 +338,7 @@ bool FailedLoginShot(const QDir& out)
     Type(dialog, IDC_USER_NAME, QStringLiteral("admin"));
     Type(dialog, IDC_PASSWORD, QStringLiteral("wrong"));
     dialog.Control<QCheckBox>(IDC_PASSIVE)->setChecked(true);
+    dialog.Control<QComboBox>(IDC_SECURITY)->setCurrentIndex(2); // the demo server is plain
     dialog.Control<QPushButton>(IDC_CONNECT)->click();
     return Save(dialog, out, QStringLiteral("console-failed-login"));
 }
@@ -330,6 +386,19 @@ int main(int argc, char** argv)
                         QMessageBox::Yes | QMessageBox::No);
         box.show();
         ok = Save(box, out, QStringLiteral("message-box")) && ok;
+    }
+    ok = CertificateShots(out) && ok;
+    {
+        // The question before a password goes in clear: grabbed while it waits for an answer.
+        bool saved = false;
+        QTimer::singleShot(300, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                saved = Save(*box, out, QStringLiteral("plain-login-question"));
+                box->close();
+            }
+        });
+        CSecurityPrompts::AllowPlainLogin(nullptr, QStringLiteral("ftp.example.com"), 21);
+        ok = saved && ok;
     }
     if (!parser.isSet(noDemo)) {
         ok = ConnectedShots(out) && FailedLoginShot(out) && ok;
