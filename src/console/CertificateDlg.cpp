@@ -1,5 +1,7 @@
 #include "console/CertificateDlg.h"
 
+#include "console/DisplayText.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -93,9 +95,9 @@ CCertificateDlg::CCertificateDlg(const CPeerCertificate& peer, const QByteArray&
     layout->addLayout(top);
 
     auto* form = new QFormLayout;
-    const QLocale locale(QLocale::Chinese, QLocale::Taiwan);
-    const auto date = [&](const QDateTime& when) {
-        return locale.toString(when.toLocalTime(), QLocale::ShortFormat);
+    const auto date = [](const QDateTime& when) {
+        return DisplayText::ShortDateTime(when.toLocalTime(),
+                                          QLocale(QLocale::Chinese, QLocale::Taiwan));
     };
     form->addRow(tr("主體："), Value(Names(leaf, false), this));
     form->addRow(tr("簽發者："), Value(Names(leaf, true), this));

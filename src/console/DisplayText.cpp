@@ -1,6 +1,7 @@
 #include "console/DisplayText.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -168,6 +169,22 @@ QString AlignColumns(const QString& text, int nColumns)
         start = tab + 1;
     }
     return output + text.sliced(start);
+}
+
+QString ShortTimeFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[^hHmAapP ]?s+"));
+    format.remove(seconds);
+    static const QRegularExpression period(QStringLiteral("B+"));
+    format.replace(period, QStringLiteral("AP"));
+    return format.trimmed();
+}
+
+QString ShortDateTime(const QDateTime& when, const QLocale& locale)
+{
+    return locale.toString(when.date(), locale.dateFormat(QLocale::ShortFormat)) +
+           QLatin1Char(' ') + locale.toString(when.time(), ShortTimeFormat(locale));
 }
 
 } // namespace DisplayText

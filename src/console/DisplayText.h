@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -28,5 +30,11 @@ int DisplayWidth(const QString& text);
 // part reaches kMaxAlignedLength, the rest is kept as it is too.
 inline constexpr qsizetype kMaxAlignedLength = 4096;
 QString AlignColumns(const QString& text, int nColumns = 20);
+
+// The locale's short time format without its seconds. CLDR's day period ("B", as in
+// Traditional Chinese "Bh:mm") is not a Qt pattern: the locale's AM/PM text stands in for it.
+QString ShortTimeFormat(const QLocale& locale);
+// A moment as the locale writes it short: its date, a space, and its time without seconds.
+QString ShortDateTime(const QDateTime& when, const QLocale& locale = QLocale());
 
 } // namespace DisplayText

@@ -1,5 +1,6 @@
 #include "console/FolderModel.h"
 
+#include "console/DisplayText.h"
 #include "console/FolderSorter.h"
 
 #include <QDateTime>
@@ -8,27 +9,10 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-// The locale's short time without its seconds, whatever separator stands before them.
-QString TimeFormatWithoutSeconds(const QLocale& locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(QStringLiteral("[^hHmAapP ]?s+"));
-    format.remove(seconds);
-    // CLDR's day period ("B", as in Traditional Chinese "Bh:mm") is not a Qt pattern: the
-    // locale's AM/PM text stands in for it.
-    static const QRegularExpression period(QStringLiteral("B+"));
-    format.replace(period, QStringLiteral("AP"));
-    return format.trimmed();
-}
-
-} // namespace
-
 CFolderModel::CFolderModel(QObject* parent)
     : QAbstractTableModel(parent), m_locale(QLocale()),
       m_strDateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
-      m_strTimeFormat(TimeFormatWithoutSeconds(m_locale))
+      m_strTimeFormat(DisplayText::ShortTimeFormat(m_locale))
 {
 }
 

@@ -49,6 +49,8 @@ void ShowSuccess(QWidget* pParent, const QString& text)
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, pParent);
     box.setObjectName(QStringLiteral("transferSuccessBox"));
+    // Wide enough that the window manager shows the title whole, not "…".
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 14em; }"));
     box.exec();
 }
 

@@ -13,6 +13,8 @@ class TestDisplayText : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void shortDateTime_data();
+    void shortDateTime();
     void alignColumns_data();
     void alignColumns();
     void alignColumnsBounded();
@@ -166,4 +168,29 @@ void TestDisplayText::hostPort()
 }
 
 QTEST_GUILESS_MAIN(TestDisplayText)
+void TestDisplayText::shortDateTime_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("text");
+    const QLocale zhTw(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    // Traditional Chinese writes its day period with a pattern Qt does not know ("B").
+    QTest::newRow("zh_TW afternoon") << zhTw << QDateTime(QDate(2026, 12, 13), QTime(14, 5, 59))
+                                     << QStringLiteral("2026/12/13 下午2:05");
+    QTest::newRow("zh_TW morning") << zhTw << QDateTime(QDate(2026, 1, 2), QTime(9, 30))
+                                   << QStringLiteral("2026/1/2 上午9:30");
+    QTest::newRow("C: 24 hours, no seconds")
+        << QLocale::c() << QDateTime(QDate(2026, 12, 13), QTime(14, 5, 59))
+        << QStringLiteral("13 Dec 2026 14:05");
+}
+
+void TestDisplayText::shortDateTime()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QDateTime, when);
+    const QString text = DisplayText::ShortDateTime(when, locale);
+    QVERIFY2(!text.contains(u'B') && !text.contains(u's'), qPrintable(text));
+    QTEST(text, "text");
+}
+
 #include "tst_displaytext.moc"
