@@ -49,9 +49,9 @@ struct ConsoleFixture
         server.expect("SITE LISTIP").reply(reply);
     }
 
-    // Greeting, login, SYST, FEAT and a PWD that names the folder.
-    void ScriptLogin(const QByteArray& user = "admin", const QByteArray& password = "secret",
-                     const QByteArray& pwd = "/home/admin")
+    // Greeting, login, SYST and FEAT: a session that goes into a folder it knows next.
+    static void ScriptGreeting(ScriptedFtpServer& server, const QByteArray& user = "admin",
+                               const QByteArray& password = "secret")
     {
         server.reply("220 Ready")
             .expect("USER " + user)
@@ -61,9 +61,15 @@ struct ConsoleFixture
             .expect("SYST")
             .reply("215 UNIX Type: L8")
             .expect("FEAT")
-            .reply("211 No features")
-            .expect("PWD")
-            .reply("257 \"" + pwd + "\" is the current directory");
+            .reply("211 No features");
+    }
+
+    // Greeting, login, SYST, FEAT and a PWD that names the folder.
+    void ScriptLogin(const QByteArray& user = "admin", const QByteArray& password = "secret",
+                     const QByteArray& pwd = "/home/admin")
+    {
+        ScriptGreeting(server, user, password);
+        server.expect("PWD").reply("257 \"" + pwd + "\" is the current directory");
     }
 
     // A successful CWD with the exact argument, then the listing of that folder.

@@ -315,15 +315,7 @@ void TestConsoleDlg::speaksTheInterfaceLanguage()
 void TestConsoleDlg::addressFromCommandLine()
 {
     ConsoleFixture f;
-    f.server.reply("220 Ready")
-        .expect("USER bob")
-        .reply("331 Password required")
-        .expect("PASS secret")
-        .reply("230 Logged in")
-        .expect("SYST")
-        .reply("215 UNIX Type: L8")
-        .expect("FEAT")
-        .reply("211 No features");
+    ConsoleFixture::ScriptGreeting(f.server, "bob");
     f.ScriptShow("/srv/ftp/pub", ConsoleFixture::kListing);
     QVERIFY(f.server.start());
     const std::optional<ConnectTarget> target = ConnectTarget::FromUrl(
@@ -467,16 +459,8 @@ void TestConsoleDlg::serverDropsConnection()
     QCOMPARE(f.Enabled(), expected);
 
     ScriptedFtpServer again;
-    again.reply("220 Ready")
-        .expect("USER admin")
-        .reply("331 Password required")
-        .expect("PASS secret")
-        .reply("230 Logged in")
-        .expect("SYST")
-        .reply("215 UNIX Type: L8")
-        .expect("FEAT")
-        .reply("211 No features")
-        .expect("CWD /home/admin/pub")
+    ConsoleFixture::ScriptGreeting(again);
+    again.expect("CWD /home/admin/pub")
         .reply("250 ok")
         .expect("TYPE A")
         .reply("200 ok")
