@@ -80,8 +80,13 @@ void CColorListBox::reset()
 void CColorListBox::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
     if (parent == rootIndex() && end < int(m_widths.size())) {
-        m_widths.erase(m_widths.begin() + start, m_widths.begin() + end + 1);
-        m_pMeasure->start(); // the widest may have gone
+        const auto first = m_widths.begin() + start;
+        const auto last = m_widths.begin() + end + 1;
+        // Only the loss of the widest line can narrow the list.
+        const bool bWidestGoes = std::find(first, last, m_nWidest) != last;
+        m_widths.erase(first, last);
+        if (bWidestGoes && !m_pMeasure->isActive())
+            m_pMeasure->start();
     }
     QListView::rowsAboutToBeRemoved(parent, start, end);
 }
