@@ -1,4 +1,5 @@
 // The folder browser on its own, over a list and a client, without the main window.
+#include "ConsoleFixture.h"
 #include "ScriptedFtpServer.h"
 #include "console/FolderBrowser.h"
 #include "console/FolderItem.h"
@@ -54,16 +55,8 @@ void TestFolderBrowser::openedFileIsHandedOn()
 {
     QFETCH(bool, enter);
     ScriptedFtpServer server;
-    server.reply("220 Ready")
-        .expect("USER admin")
-        .reply("331 Password required")
-        .expect("PASS secret")
-        .reply("230 Logged in")
-        .expect("SYST")
-        .reply("215 UNIX Type: L8")
-        .expect("FEAT")
-        .reply("211 No features")
-        .expect("CWD /pub")
+    ConsoleFixture::ScriptGreeting(server);
+    server.expect("CWD /pub")
         .reply("250 ok")
         .expect("TYPE A")
         .reply("200 ok")
