@@ -48,6 +48,13 @@ enum StringId
     IDS_ASK_UPLOAD_DIRECTLY = 144,
     IDS_ERR_RENAME_AFTER_DELETE = 145,
     IDS_MB_PER_SEC = 146,
+    IDS_ERR_UNSAFE_NAME = 147,
+    IDS_ERR_NOT_ENCODABLE = 148,
+    IDS_ERR_SKIPPED = 149,
+    IDS_ERR_LIST_FOLDER = 150,
+    IDS_ERR_MAKE_FOLDER = 151,
+    IDS_ERR_TOO_DEEP = 152,
+    IDS_ERR_NOT_A_FILE = 153,
 };
 
 namespace StringTable {
@@ -146,6 +153,21 @@ inline const char* Source(int id)
         return QT_TRANSLATE_NOOP("StringTable",
                                  "伺服器拒絕將暫存檔 '%2' 改名為 '%1'，而原有的 '%1' 已被刪除。"
                                  "新檔案完整保存在 '%2'。%3");
+    case IDS_ERR_UNSAFE_NAME:
+        return QT_TRANSLATE_NOOP("StringTable",
+                                 "名稱會離開所選的資料夾，或不能作為本機名稱，已略過。%1");
+    case IDS_ERR_NOT_ENCODABLE:
+        return QT_TRANSLATE_NOOP("StringTable", "名稱無法以伺服器使用的編碼送出，已略過。%1");
+    case IDS_ERR_SKIPPED:
+        return QT_TRANSLATE_NOOP("StringTable", "已略過。%1");
+    case IDS_ERR_LIST_FOLDER:
+        return QT_TRANSLATE_NOOP("StringTable", "無法列出資料夾：%1");
+    case IDS_ERR_MAKE_FOLDER:
+        return QT_TRANSLATE_NOOP("StringTable", "無法建立資料夾：%1");
+    case IDS_ERR_TOO_DEEP:
+        return QT_TRANSLATE_NOOP("StringTable", "資料夾層數太深，已略過。%1");
+    case IDS_ERR_NOT_A_FILE:
+        return QT_TRANSLATE_NOOP("StringTable", "不是檔案或資料夾，已略過。%1");
     default:
         return nullptr;
     }

@@ -22,6 +22,14 @@ enum class TransferError
     RestartFailed,     // the restart offset could not be used
     DataPeer,          // a data connection came from elsewhere than the server and was refused
     RenameAfterDelete, // the target was deleted to make room, and the rename still failed
+    // A batch's entries:
+    UnsafeName,   // the name would leave its folder or cannot be a local name; not written
+    NotEncodable, // the name cannot be written in the session's encoding; not sent
+    Skipped,      // the user skipped the file
+    ListFolder,   // a remote folder could not be listed
+    MakeFolder,   // a folder could not be made (local for a download, remote for an upload)
+    TooDeep,      // folders nested deeper than a batch follows
+    NotAFile,     // neither a file nor a folder (a device, a socket, a broken link)
 };
 
 // A failed or declined transfer as a value: the kind, and what libcurl, the server or the local

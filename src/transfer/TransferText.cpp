@@ -85,6 +85,20 @@ int ErrorStringId(TransferError eError)
         return IDS_ERR_DATA_PEER;
     case TransferError::RenameAfterDelete:
         return IDS_ERR_RENAME_AFTER_DELETE;
+    case TransferError::UnsafeName:
+        return IDS_ERR_UNSAFE_NAME;
+    case TransferError::NotEncodable:
+        return IDS_ERR_NOT_ENCODABLE;
+    case TransferError::Skipped:
+        return IDS_ERR_SKIPPED;
+    case TransferError::ListFolder:
+        return IDS_ERR_LIST_FOLDER;
+    case TransferError::MakeFolder:
+        return IDS_ERR_MAKE_FOLDER;
+    case TransferError::TooDeep:
+        return IDS_ERR_TOO_DEEP;
+    case TransferError::NotAFile:
+        return IDS_ERR_NOT_A_FILE;
     }
     return 0;
 }
