@@ -14,6 +14,7 @@
 #include "console/ConsoleDlg.h"
 #include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
+#include "console/RenameDlg.h"
 #include "console/SecurityPrompts.h"
 #include "controls/ColorListBox.h"
 #include "controls/SkinListCtrl.h"
@@ -44,6 +45,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -125,6 +127,44 @@ void Send(CConsoleDlg& dialog, const QString& command)
     dialog.Control<QPushButton>(IDC_SEND)->click();
 }
 
+int FolderRow(CConsoleDlg& dialog, const QByteArray& name)
+{
+    return dialog.Browser()->Model()->FindListedName(name);
+}
+
+// The folder view's context menu over the window (a file selected), the rename dialog, and a
+// folder row marked under files dragged from the desktop.
+bool FolderActionShots(CConsoleDlg& dialog, const QDir& out)
+{
+    CSkinListCtrl* list = dialog.FolderList();
+    list->SelectRow(FolderRow(dialog, QStringLiteral("報表.csv").toUtf8()));
+    const QRect row = list->visualRect(list->currentIndex());
+    const QPoint at = row.center() - QPoint(row.width() / 4, 0);
+    const std::unique_ptr<QMenu> menu(dialog.Browser()->MakeContextMenu(list));
+    menu->popup(list->viewport()->mapToGlobal(at));
+    menu->setActiveAction(menu->actions().value(4));
+    bool ok = Save(*menu, out, QStringLiteral("folder-menu"));
+    QPixmap shot = dialog.grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(list->viewport()->mapTo(&dialog, at), menu->grab());
+    }
+    const QString path = out.filePath(QStringLiteral("console-folder-menu.png"));
+    ok = shot.save(path) && ok;
+    Out() << "wrote " << path << Qt::endl;
+    menu->hide();
+
+    CRenameDlg rename(QStringLiteral("年度預算 2025.xlsx"), false, &dialog);
+    rename.show();
+    ok = Save(rename, out, QStringLiteral("rename-dialog")) && ok;
+    rename.hide();
+
+    list->SetDropRow(FolderRow(dialog, QStringLiteral("上傳區").toUtf8()));
+    ok = Save(dialog, out, QStringLiteral("console-folder-drop")) && ok;
+    list->SetDropRow(-1);
+    return ok;
+}
+
 bool ConnectedShots(const QDir& out)
 {
     CDemoServer server;
@@ -190,6 +230,7 @@ bool ConnectedShots(const QDir& out)
     }
     dialog.FolderList()->setFocus();
     ok = Save(dialog, out, QStringLiteral("console-folder")) && ok;
+    ok = FolderActionShots(dialog, out) && ok;
 
     // The folder list widened against the log by dragging the divider.
     dialog.resize(1000, 640);
