@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -79,11 +80,10 @@ CBatchSummaryDlg::CBatchSummaryDlg(const BatchSummary& summary, bool bDownload, 
             items.append(item);
         }
         m_pNotes->addTopLevelItems(items);
-        QHeaderView* header = m_pNotes->header();
-        header->setStretchLastSection(true);
-        m_pNotes->resizeColumnToContents(0);
-        m_pNotes->resizeColumnToContents(1);
-        // A long path leaves room for the reason; the rest shows elided, whole in its tip.
+        // Names elide in the middle, whole in their tip; a long reason scrolls instead.
+        m_pNotes->header()->setStretchLastSection(false);
+        for (int column = 0; column < 3; ++column)
+            m_pNotes->resizeColumnToContents(column);
         m_pNotes->setColumnWidth(0, qMin(m_pNotes->columnWidth(0), 320));
         auto* copy = new QAction(m_pNotes);
         copy->setShortcut(QKeySequence::Copy);
@@ -111,9 +111,14 @@ CBatchSummaryDlg::CBatchSummaryDlg(const BatchSummary& summary, bool bDownload, 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 
-    if (m_pNotes)
-        resize(640, 360);
-    else
+    if (m_pNotes) {
+        // A few notes need no tall window; many scroll in one of at most 360 pixels.
+        const int nRows = qMin(m_pNotes->topLevelItemCount(), 12);
+        const int nTable = m_pNotes->header()->sizeHint().height() +
+                           m_pNotes->sizeHintForRow(0) * nRows + 2 * m_pNotes->frameWidth() +
+                           m_pNotes->horizontalScrollBar()->sizeHint().height();
+        resize(640, qMin(360, sizeHint().height() - m_pNotes->sizeHint().height() + nTable));
+    } else
         setMinimumWidth(360);
 }
 
