@@ -3,6 +3,7 @@
 // waited for, BatchDone last), so that what it shows, asks and answers is checked apart from
 // the network; the commands run their real file dialogs.
 #include "BoxWatcher.h"
+#include "PyFtpServer.h"
 #include "TransferFixture.h"
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -266,7 +269,103 @@ private Q_SLOTS:
     void commandsWithoutTransfer_data();
     void commandsWithoutTransfer();
     void downloadBatchUnreachable();
+    void endToEnd_data();
+    void endToEnd();
+    void replaceToAll_data();
+    void replaceToAll();
+    void skipOneFile();
+    void cancelHalfWay();
+
+private:
+    bool StartServer();
+    TransferBatch ServerBatch(bool download) const;
+    QString Remote(const QString& name) const { return m_pRoot->filePath(name); }
+    QString Local(const QString& name) const { return m_pLocal->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_pRoot;
+    std::unique_ptr<QTemporaryDir> m_pLocal;
+    std::unique_ptr<CPyFtpServer> m_pServer;
 };
+
+bool TestBatchDialog::StartServer()
+{
+    m_pRoot = std::make_unique<QTemporaryDir>();
+    m_pLocal = std::make_unique<QTemporaryDir>();
+    m_pServer = std::make_unique<CPyFtpServer>();
+    if (m_pServer->Start(m_pRoot->path(), kUser, kPassword))
+        return true;
+    qWarning("%s", qPrintable(m_pServer->Error()));
+    return false;
+}
+
+TransferBatch TestBatchDialog::ServerBatch(bool download) const
+{
+    TransferBatch batch;
+    batch.bDownload = download;
+    batch.login.strHost = QStringLiteral("127.0.0.1");
+    batch.login.nPort = m_pServer->Port();
+    batch.login.strUserName = kUser;
+    batch.login.strPassword = kPassword;
+    batch.login.bPassive = true;
+    batch.nConnectTimeoutMs = 10000;
+    batch.baRemoteDir = "/";
+    batch.strLocalDir = m_pLocal->path();
+    return batch;
+}
+
+namespace {
+
+// The files below a folder, as relative path and content, sorted.
+QStringList Tree(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << QDir(root).relativeFilePath(path) + u'=' +
+                     QString::fromLatin1(readFile(path).toHex().left(32));
+    }
+    files.sort();
+    return files;
+}
+
+// Answers each replace question with the button of that text, and counts them.
+class ReplaceAnswerer
+{
+public:
+    explicit ReplaceAnswerer(const QString& button) : m_strButton(button)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QMessageBox* box = ActiveBox();
+            if (!box || box == m_pLast)
+                return;
+            m_pLast = box;
+            ++m_nAsked;
+            for (QAbstractButton* candidate : box->buttons()) {
+                if (candidate->text() == m_strButton)
+                    candidate->click();
+            }
+        });
+        m_timer.start(10);
+    }
+    int Asked() const { return m_nAsked; }
+
+private:
+    QTimer m_timer;
+    QString m_strButton;
+    QPointer<QMessageBox> m_pLast;
+    int m_nAsked = 0;
+};
+
+// A file of nSize bytes that takes no room: zeros the server reads at its own pace, long
+// enough to press a button while it moves.
+bool SparseFile(const QString& path, qint64 nSize)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(nSize);
+}
+
+} // namespace
 
 void TestBatchDialog::initTestCase()
 {
@@ -842,6 +941,170 @@ void TestBatchDialog::downloadBatchUnreachable()
     QCOMPARE(QDir(QSettings().value(QStringLiteral("Transfers/LastFolder")).toString()),
              QDir(folder));
     QCOMPARE(names(folder), QStringList());
+}
+
+void TestBatchDialog::endToEnd_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("a folder and files down") << true;
+    QTest::newRow("a folder and files up, as dropped") << false;
+}
+
+void TestBatchDialog::endToEnd()
+{
+    QFETCH(bool, download);
+    QVERIFY(StartServer());
+    const QString from = download ? m_pRoot->path() : m_pLocal->path();
+    const QString to = download ? m_pLocal->path() : m_pRoot->path();
+    QVERIFY(writeFile(from + QStringLiteral("/docs/a.txt"), RandomBytes(3000)));
+    QVERIFY(writeFile(from + QStringLiteral("/docs/子資料夾/b.bin"), RandomBytes(70000)));
+    QVERIFY(QDir(from).mkpath(QStringLiteral("docs/empty")));
+    QVERIFY(writeFile(from + QStringLiteral("/報表.csv"), RandomBytes(1234)));
+    QVERIFY(writeFile(from + QStringLiteral("/left.txt"), "not in the batch"));
+    QVERIFY(QDir(to).mkpath(QStringLiteral("in")));
+
+    const QString folder = download ? Local(QStringLiteral("in")) : QString();
+    ModalScript script(folder);
+    const TransferBatch batch = ServerBatch(download);
+    Result result = Result::NoTransfer;
+    if (download) {
+        const QList<BatchEntry> entries{
+            {"docs", true, -1}, {"報表.csv", false, 1234}, {"..", true, -1}};
+        result = CTransferCommands::DownloadBatch(
+            nullptr, [&] { return batch.login; }, "/", entries, false);
+    } else {
+        result = CTransferCommands::UploadBatch(
+            nullptr, batch.login, "/in",
+            {Local(QStringLiteral("docs")), Local(QStringLiteral("報表.csv"))}, false);
+    }
+    QCOMPARE(result, Result::Completed);
+    QStringList seen{download ? QStringLiteral("box 3 個檔案下載完成")
+                              : QStringLiteral("box 3 個檔案上傳完成")};
+    if (download)
+        seen.prepend(QStringLiteral("file 選擇下載資料夾"));
+    QCOMPARE(script.Seen(), seen);
+    QStringList expected = Tree(from);
+    expected.removeAll(QStringLiteral("left.txt=") +
+                       QString::fromLatin1(QByteArray("not in the batch").toHex().left(32)));
+    QCOMPARE(Tree(to + QStringLiteral("/in")), expected);
+    QVERIFY(QFileInfo(to + QStringLiteral("/in/docs/empty")).isDir());
+}
+
+void TestBatchDialog::replaceToAll_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("全部皆是: asked once, all replaced")
+        << QStringLiteral("全部皆是(&A)") << 1 << true;
+    QTest::newRow("全部皆否: asked once, all kept") << QStringLiteral("全部皆否(&L)") << 1 << false;
+    QTest::newRow("是: asked for each") << QStringLiteral("是(&Y)") << 3 << true;
+}
+
+void TestBatchDialog::replaceToAll()
+{
+    QFETCH(QString, button);
+    QFETCH(int, asked);
+    QFETCH(bool, replaced);
+    QVERIFY(StartServer());
+    QList<BatchEntry> entries;
+    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                QStringLiteral("c.txt"), QStringLiteral("d.txt")}) {
+        QVERIFY(writeFile(Remote(name), "new " + name.toUtf8()));
+        if (name != QLatin1String("d.txt"))
+            QVERIFY(writeFile(Local(name), "old " + name.toUtf8()));
+        entries.append({name.toUtf8(), false, 5});
+    }
+    TransferBatch batch = ServerBatch(true);
+    batch.remoteEntries = entries;
+    CBatchTransferDlg dlg(batch);
+    ReplaceAnswerer answers(button);
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.open();
+    QCOMPARE(WaitEnd(dlg, finished, 30000), int(replaced ? QDialog::Accepted : QDialog::Rejected));
+
+    QCOMPARE(answers.Asked(), asked);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        QCOMPARE(readFile(Local(QString::fromLatin1(name))),
+                 QByteArray(replaced ? "new " : "old ") + name);
+    QCOMPARE(readFile(Local(QStringLiteral("d.txt"))), QByteArray("new d.txt"));
+    QCOMPARE(dlg.Summary().nDone, replaced ? 4 : 1);
+    QCOMPARE(dlg.Summary().nSkipped, replaced ? 0 : 3);
+    QCOMPARE(dlg.WantsSummary(), !replaced);
+    for (const BatchNote& note : dlg.Summary().notes)
+        QCOMPARE(note.failure.eError, TransferError::Declined);
+    QCOMPARE(names(m_pLocal->path()),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"),
+                          QStringLiteral("d.txt")}));
+}
+
+void TestBatchDialog::skipOneFile()
+{
+    QVERIFY(StartServer());
+    QVERIFY(writeFile(Remote(QStringLiteral("a.txt")), "first"));
+    QVERIFY(SparseFile(Remote(QStringLiteral("big.bin")), qint64(4) << 30));
+    QVERIFY(writeFile(Remote(QStringLiteral("c.txt")), "last"));
+    TransferBatch batch = ServerBatch(true);
+    batch.remoteEntries = {
+        {"a.txt", false, 5}, {"big.bin", false, qint64(4) << 30}, {"c.txt", false, 4}};
+    CBatchTransferDlg dlg(batch);
+    BoxWatcher boxes;
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.open();
+    // Pressed once the big file's data is moving: a report while it is the current file.
+    auto* bytes = dlg.Control<QLabel>(IDC_BATCH_BYTES);
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.CurrentText().endsWith(QStringLiteral("big.bin")) &&
+                                 bytes->text().contains(QStringLiteral("MB 之")) &&
+                                 !bytes->text().startsWith(QStringLiteral("0 ")),
+                             20000);
+    QTest::mouseClick(dlg.Control<QPushButton>(IDC_BATCH_SKIP), Qt::LeftButton);
+    QCOMPARE(WaitEnd(dlg, finished, 30000), int(QDialog::Rejected));
+
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(dlg.WantsSummary());
+    const BatchSummary& summary = dlg.Summary();
+    QCOMPARE(summary.nDone, 2);
+    QCOMPARE(summary.nSkipped, 1);
+    QVERIFY(!summary.bCancelled);
+    QCOMPARE(summary.notes.size(), size_t(1));
+    QCOMPARE(summary.notes[0].failure.eError, TransferError::Skipped);
+    QVERIFY(summary.notes[0].strName.endsWith(QStringLiteral("big.bin")));
+    QCOMPARE(readFile(Local(QStringLiteral("c.txt"))), QByteArray("last"));
+    QCOMPARE(names(m_pLocal->path()),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+}
+
+void TestBatchDialog::cancelHalfWay()
+{
+    QVERIFY(StartServer());
+    QVERIFY(writeFile(Remote(QStringLiteral("a.txt")), "first"));
+    QVERIFY(SparseFile(Remote(QStringLiteral("big.bin")), qint64(4) << 30));
+    QVERIFY(writeFile(Remote(QStringLiteral("c.txt")), "last"));
+    QVERIFY(writeFile(Local(QStringLiteral("big.bin")), "old content"));
+    TransferBatch batch = ServerBatch(true);
+    batch.remoteEntries = {
+        {"a.txt", false, 5}, {"big.bin", false, qint64(4) << 30}, {"c.txt", false, 4}};
+    CBatchTransferDlg dlg(batch);
+    ReplaceAnswerer answers(QStringLiteral("是(&Y)"));
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.open();
+    auto* bytes = dlg.Control<QLabel>(IDC_BATCH_BYTES);
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.CurrentText().endsWith(QStringLiteral("big.bin")) &&
+                                 bytes->text().contains(QStringLiteral("MB 之")) &&
+                                 !bytes->text().startsWith(QStringLiteral("0 ")),
+                             20000);
+    QTest::mouseClick(dlg.Control<QPushButton>(IDCANCEL), Qt::LeftButton);
+    QCOMPARE(WaitEnd(dlg, finished, 30000), int(QDialog::Rejected));
+
+    QCOMPARE(answers.Asked(), 1);
+    QVERIFY(dlg.WantsSummary());
+    QVERIFY(dlg.Summary().bCancelled);
+    QCOMPARE(dlg.Summary().nDone, 1);
+    // The replaced file is as it was, the one after it never came, and nothing is left over.
+    QCOMPARE(readFile(Local(QStringLiteral("big.bin"))), QByteArray("old content"));
+    QCOMPARE(readFile(Local(QStringLiteral("a.txt"))), QByteArray("first"));
+    QCOMPARE(names(m_pLocal->path()),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("big.bin")}));
 }
 
 QTEST_MAIN(TestBatchDialog)
