@@ -247,6 +247,11 @@ void CConsoleDlg::SetupFolderBrowser()
         m_ftp, m_codec, m_listFolder, [this](const QString& text) { return EncodeTyped(text); },
         this);
     connect(m_pBrowser, &CFolderBrowser::fileOpened, this, &CConsoleDlg::DownloadEntry);
+    connect(m_pBrowser, &CFolderBrowser::downloadRequested, this, &CConsoleDlg::DownloadItems);
+    connect(m_pBrowser, &CFolderBrowser::uploadRequested, this, &CConsoleDlg::UploadFilesInto);
+    connect(m_pBrowser, &CFolderBrowser::uploadFolderRequested, this,
+            &CConsoleDlg::UploadFolderInto);
+    connect(m_pBrowser, &CFolderBrowser::filesDropped, this, &CConsoleDlg::UploadPathsInto);
     auto* path = Control<QLineEdit>(IDC_FOLDER_PATH);
     connect(m_pBrowser, &CFolderBrowser::folderChanged, path,
             [this, path](const QByteArray& dir) { path->setText(m_codec.Decode(dir)); });
@@ -733,16 +738,44 @@ TransferLogin CConsoleDlg::TransferAccount() const
 // them again.
 void CConsoleDlg::OnUpload()
 {
-    const CTransferCommands::Result result =
-        CTransferCommands::Upload(this, TransferAccount(), m_pBrowser->RemoteDir(),
-                                  [this](const QString& name) { return EncodeTyped(name); });
+    UploadFilesInto(m_pBrowser->RemoteDir());
+}
+
+void CConsoleDlg::UploadFilesInto(const QByteArray& remoteDir)
+{
+    const CTransferCommands::Result result = CTransferCommands::Upload(
+        this, TransferAccount(), remoteDir,
+        [this](const QString& name) { return EncodeTyped(name); }, m_codec.IsLegacy());
+    AfterUpload(result);
+}
+
+void CConsoleDlg::UploadFolderInto(const QByteArray& remoteDir)
+{
+    AfterUpload(
+        CTransferCommands::UploadFolder(this, TransferAccount(), remoteDir, m_codec.IsLegacy()));
+}
+
+void CConsoleDlg::UploadPathsInto(const QStringList& localPaths, const QByteArray& remoteDir)
+{
+    AfterUpload(CTransferCommands::UploadBatch(this, TransferAccount(), remoteDir, localPaths,
+                                               m_codec.IsLegacy()));
+}
+
+void CConsoleDlg::AfterUpload(CTransferCommands::Result result)
+{
     // Listed again whatever the outcome, so that a partly stored file shows.
-    if (result != CTransferCommands::Result::NoTransfer)
+    if (result != CTransferCommands::Result::NoTransfer && m_ftp.IsLoggedIn())
         m_pBrowser->ShowFolder(RemotePath::Folder(m_pBrowser->RemoteDir()));
 }
 
 void CConsoleDlg::OnDownload()
 {
+    const QList<FolderItem> items = m_pBrowser->SelectedItems();
+    if (items.size() > 1) {
+        DownloadItems(items);
+        return;
+    }
+    // One row, as ever: a file through the save dialog; a folder, or "..", is opened.
     const FolderItem* item = m_pBrowser->SelectedItem();
     if (!item)
         return;
@@ -751,6 +784,24 @@ void CConsoleDlg::OnDownload()
         return;
     }
     DownloadEntry(*item);
+}
+
+void CConsoleDlg::DownloadItems(const QList<FolderItem>& items)
+{
+    if (items.size() == 1 && !items.first().IsFolder()) {
+        DownloadEntry(items.first());
+        return;
+    }
+    QList<BatchEntry> entries;
+    for (const FolderItem& item : items)
+        entries.append({item.m_baName, item.IsFolder(), item.IsFolder() ? -1 : item.m_nSize});
+    CTransferCommands::DownloadBatch(
+        this,
+        [this] {
+            readControls(); // the fields as they show now
+            return TransferAccount();
+        },
+        m_pBrowser->RemoteDir(), entries, m_codec.IsLegacy());
 }
 
 void CConsoleDlg::DownloadEntry(const FolderItem& item)

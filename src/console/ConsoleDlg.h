@@ -6,9 +6,11 @@
 #include "ftp/FtpClient.h"
 #include "ftp/FtpEventSink.h"
 #include "settings/SettingsStore.h"
+#include "transfer/TransferCommands.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -102,6 +104,11 @@ private:
     void OnFolderPathEntered();
     // A file's double-click: the download command takes it over once transfers are wired.
     void DownloadEntry(const FolderItem& item);
+    void DownloadItems(const QList<FolderItem>& items);
+    void UploadFilesInto(const QByteArray& remoteDir);
+    void UploadFolderInto(const QByteArray& remoteDir);
+    void UploadPathsInto(const QStringList& localPaths, const QByteArray& remoteDir);
+    void AfterUpload(CTransferCommands::Result result);
     void ConnectTransferButtons();
     TransferLogin TransferAccount() const;
     void ConnectAdminButtons();

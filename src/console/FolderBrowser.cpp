@@ -362,6 +362,8 @@ QMenu* CFolderBrowser::MakeContextMenu(QWidget* parent)
         [this] { Q_EMIT downloadRequested(SelectedItems()); });
     add(tr("上傳到這裡(&U)..."), nullptr, "uploadAction", bReady && bShown,
         [this] { Q_EMIT uploadRequested(m_baRemoteDir); });
+    add(tr("上傳資料夾到這裡(&F)..."), nullptr, "uploadFolderAction", bReady && bShown,
+        [this] { Q_EMIT uploadFolderRequested(m_baRemoteDir); });
     menu->addSeparator();
     add(tr("重新命名(&M)..."), "F2", "renameAction", bReady && nItems == 1,
         &CFolderBrowser::OnRename);

@@ -90,6 +90,8 @@ Q_SIGNALS:
     void downloadRequested(QList<FolderItem> items);
     // The context menu's upload, into the folder shown.
     void uploadRequested(QByteArray remoteDir);
+    // The same for a whole local folder.
+    void uploadFolderRequested(QByteArray remoteDir);
     // Local files and folders dropped on the list, for the remote folder they were dropped
     // on. Sent once the drop has ended, so that a slot may open dialogs.
     void filesDropped(QStringList localPaths, QByteArray remoteDir);

@@ -212,9 +212,11 @@ void CBatchEngine::Cancel()
 void CBatchEngine::SkipCurrent()
 {
     std::lock_guard lock(m_mutex);
-    if (m_pFiles && m_bFileRunning && !m_bCancel.load()) {
+    // A press between two files counts for the one about to start.
+    if (m_pFiles && m_bMovingFiles && !m_bCancel.load()) {
         m_bSkip = true;
-        m_pFiles->Cancel();
+        if (m_bFileRunning)
+            m_pFiles->Cancel();
     }
 }
 
@@ -376,6 +378,10 @@ void CBatchEngine::Private::ListLocalFolder(int nFolder, const QString& strPath,
 
 void CBatchEngine::Private::MoveAll()
 {
+    {
+        std::lock_guard lock(owner.m_mutex);
+        owner.m_bMovingFiles = true;
+    }
     progress.nFiles = nFoundFiles;
     progress.nBytesTotal = 0;
     for (const Item& item : items) {
@@ -525,6 +531,11 @@ void CBatchEngine::Private::MoveFile(const Item& item)
 
     {
         std::lock_guard lock(owner.m_mutex);
+        if (std::exchange(owner.m_bSkip, false)) {
+            passOver();
+            Note(true, shown, TransferError::Skipped);
+            return;
+        }
         owner.m_bFileRunning = true;
     }
     const TransferFailure failure = files.RunRequest(request, this);

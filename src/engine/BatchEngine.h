@@ -48,7 +48,8 @@ private:
 
     const TransferBatch m_batch;
     std::atomic<bool> m_bCancel{false};
-    std::mutex m_mutex; // guards the three below against Cancel() and SkipCurrent()
+    std::mutex m_mutex;          // guards the four below against Cancel() and SkipCurrent()
+    bool m_bMovingFiles = false; // the folders are listed; files move
     bool m_bFileRunning = false;
     bool m_bSkip = false;
     std::thread m_worker;

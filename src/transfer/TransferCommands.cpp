@@ -144,23 +144,6 @@ CTransferCommands::Result CTransferCommands::UploadBatch(QWidget* pParent,
     return RunBatch(pParent, batch);
 }
 
-CTransferCommands::Result CTransferCommands::UploadFiles(QWidget* pParent,
-                                                         const TransferLogin& login,
-                                                         const QByteArray& baRemoteDir,
-                                                         bool bLegacyNames)
-{
-    QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "上傳")), LastFolder(),
-                       AllFilesFilter());
-    dialog.setObjectName(QStringLiteral("uploadFilesDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return Result::NoTransfer;
-    const QStringList files = dialog.selectedFiles();
-    RememberFolder(files.first());
-    return UploadBatch(pParent, login, baRemoteDir, files, bLegacyNames);
-}
-
 CTransferCommands::Result CTransferCommands::UploadFolder(QWidget* pParent,
                                                           const TransferLogin& login,
                                                           const QByteArray& baRemoteDir,
@@ -193,15 +176,20 @@ QString CTransferCommands::SafeFileName(const QString& strName)
 
 CTransferCommands::Result CTransferCommands::Upload(QWidget* pParent, const TransferLogin& login,
                                                     const QByteArray& baRemoteDir,
-                                                    const NameEncoder& fnEncodeName)
+                                                    const NameEncoder& fnEncodeName,
+                                                    bool bLegacyNames)
 {
     QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "上傳")), LastFolder(),
                        AllFilesFilter());
     dialog.setObjectName(QStringLiteral("uploadFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return Result::NoTransfer;
+    if (dialog.selectedFiles().size() > 1) {
+        RememberFolder(dialog.selectedFiles().first());
+        return UploadBatch(pParent, login, baRemoteDir, dialog.selectedFiles(), bLegacyNames);
+    }
     TransferRequest request;
     request.login = login;
     request.bDownload = false;

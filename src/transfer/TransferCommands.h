@@ -28,11 +28,13 @@ public:
 
     // Upload: "上傳" open dialog, then the file goes into the folder baRemoteDir under its own
     // name, encoded for the server by fnEncodeName (UTF-8 when empty). A name it cannot encode
-    // (it says why to the user) uploads nothing. Unless the result is NoTransfer, the caller
-    // lists the folder again, whatever the result, so that a partly stored file shows.
+    // (it says why to the user) uploads nothing. Several files chosen go as a batch
+    // (UploadBatch, with bLegacyNames). Unless the result is NoTransfer, the caller lists the
+    // folder again, whatever the result, so that a partly stored file shows.
     using NameEncoder = std::function<std::optional<QByteArray>(const QString&)>;
     static Result Upload(QWidget* pParent, const TransferLogin& login,
-                         const QByteArray& baRemoteDir, const NameEncoder& fnEncodeName = {});
+                         const QByteArray& baRemoteDir, const NameEncoder& fnEncodeName = {},
+                         bool bLegacyNames = false);
 
     // Download of one file entry (the caller navigates instead for a folder or ".."): the
     // "選擇檔案儲存位置" save dialog proposes a safe form of the name; then fnReadLogin is
@@ -60,9 +62,6 @@ public:
     static Result UploadBatch(QWidget* pParent, const TransferLogin& login,
                               const QByteArray& baRemoteDir, const QStringList& localPaths,
                               bool bLegacyNames);
-    // The "上傳" open dialog with several files selectable, then UploadBatch.
-    static Result UploadFiles(QWidget* pParent, const TransferLogin& login,
-                              const QByteArray& baRemoteDir, bool bLegacyNames);
     // The "選擇上傳資料夾" folder dialog, then UploadBatch of that folder, whole.
     static Result UploadFolder(QWidget* pParent, const TransferLogin& login,
                                const QByteArray& baRemoteDir, bool bLegacyNames);

@@ -455,7 +455,8 @@ void TestFolderBrowser::menuStates_data()
     QTest::addColumn<QString>("session"); // ready, offline (the window disables the list), busy
     QTest::addColumn<QStringList>("enabled");
 
-    const QStringList always{"uploadAction", "newFolderAction", "refreshAction"};
+    const QStringList always{"uploadAction", "uploadFolderAction", "newFolderAction",
+                             "refreshAction"};
     QTest::newRow("nothing selected") << QStringList{} << "ready" << always;
     QTest::newRow("'..' only") << QStringList{".."} << "ready"
                                << always + QStringList{"openAction"};
@@ -510,7 +511,7 @@ void TestFolderBrowser::menuStates()
     } else {
         read();
     }
-    QCOMPARE(all.size(), 8);
+    QCOMPARE(all.size(), 9);
     std::sort(on.begin(), on.end());
     std::sort(enabled.begin(), enabled.end());
     QCOMPARE(on, enabled);

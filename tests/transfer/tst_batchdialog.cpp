@@ -904,7 +904,7 @@ void TestBatchDialog::commandsWithoutTransfer()
     else if (command == QLatin1String("upload none"))
         result = CTransferCommands::UploadBatch(nullptr, {}, "/pub", {}, false);
     else if (command == QLatin1String("files"))
-        result = CTransferCommands::UploadFiles(nullptr, {}, "/pub", false);
+        result = CTransferCommands::Upload(nullptr, {}, "/pub");
     else
         result = CTransferCommands::UploadFolder(nullptr, {}, "/pub", false);
     QCOMPARE(result, Result::NoTransfer);
