@@ -1,6 +1,9 @@
 #include "engine/LocalFile.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
+#include <utility>
 
 void CLocalFile::NoteError(const QFileDevice& file, int nErrno)
 {
@@ -12,6 +15,18 @@ void CLocalFile::NoteError(const QFileDevice& file, int nErrno)
 CLocalFile::OpenError CLocalFile::OpenForDownload(const QString& strPath, qint64 nOffset)
 {
     errno = 0;
+    m_bCreated = false;
+    if (nOffset == 0 && !QFileInfo(strPath).isSymLink() && !QFileInfo::exists(strPath)) {
+        // Nothing there to keep: the file is made under its own name, and only by us (a file
+        // that appeared meanwhile makes this fail, and the safe way below runs).
+        auto pFile = std::make_unique<QFile>(strPath);
+        if (pFile->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            m_pFile = std::move(pFile);
+            m_bCreated = true;
+            return OpenError::None;
+        }
+        errno = 0;
+    }
     if (nOffset == 0) {
         m_pSave = std::make_unique<QSaveFile>(strPath);
         if (!m_pSave->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -98,6 +113,7 @@ bool CLocalFile::Commit()
             NoteError(*m_pFile, errno);
         m_pFile->close();
         m_pFile.reset();
+        m_bCreated = false;
         return bOk;
     }
     return true;
@@ -108,6 +124,8 @@ void CLocalFile::Discard()
     m_pSave.reset(); // an uncommitted save file removes its temporary file
     if (m_pFile) {
         m_pFile->close();
+        if (std::exchange(m_bCreated, false))
+            m_pFile->remove();
         m_pFile.reset();
     }
 }

@@ -6,9 +6,10 @@
 
 #include <memory>
 
-// The local side of a transfer. A download from the start goes into a temporary file beside
-// the target, which replaces the target only on Commit(); a failed or cancelled download
-// leaves an existing target as it was and no partial file. A download that restarts at an
+// The local side of a transfer. A download from the start into an existing file goes into a
+// temporary file beside it, which replaces it only on Commit(); a failed or cancelled download
+// leaves an existing target as it was. Where no file exists, the download makes it under its
+// own name and removes it again unless committed: no partial file stays either way. A download that restarts at an
 // offset continues the existing file in place. An upload reads the file.
 class CLocalFile
 {
@@ -43,5 +44,6 @@ private:
 
     std::unique_ptr<QSaveFile> m_pSave;
     std::unique_ptr<QFile> m_pFile;
+    bool m_bCreated = false; // m_pFile was made by this download, and goes unless committed
     QString m_strError;
 };

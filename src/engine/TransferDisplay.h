@@ -37,6 +37,8 @@ public:
     virtual void ShowPercent(int nPercent) = 0;
     virtual void ShowSpeed(double dBytesPerMs) = 0;
     virtual void ShowTimeLeft(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize) = 0;
+    // The bytes moved so far, at every block; for a display that keeps its own pace.
+    virtual void ShowBytes(qint64 nBytesDone) { Q_UNUSED(nBytesDone); }
     // True: replace it.
     virtual bool AskReplace(Replace eWhich) = 0;
     // The upload is whole on the server under baTempPath, but the server refused to rename it

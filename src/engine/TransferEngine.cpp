@@ -8,7 +8,8 @@
 
 #include <system_error>
 
-CTransferEngine::CTransferEngine(const TransferRequest& request) : m_request(request)
+CTransferEngine::CTransferEngine(const TransferRequest& request)
+    : m_request(request), m_job(request)
 {
     // Once per process, before any worker exists.
     static const CURLcode s_eGlobalInit = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -40,10 +41,10 @@ void CTransferEngine::Cancel()
     m_bAbort.store(true);
     std::lock_guard lock(m_mutexWake);
     m_cvAbort.notify_all();
-    if (m_pSession)
-        m_pSession->Wake();
-    if (m_pResolver)
-        m_pResolver->Cancel();
+    if (m_pWakeSession)
+        m_pWakeSession->Wake();
+    if (m_pWakeResolver)
+        m_pWakeResolver->Cancel();
 }
 
 void CTransferEngine::Wait()
@@ -55,8 +56,8 @@ void CTransferEngine::Wait()
 void CTransferEngine::SetWakeTargets(CCurlSession* pSession, CHostResolver* pResolver)
 {
     std::lock_guard lock(m_mutexWake);
-    m_pSession = pSession;
-    m_pResolver = pResolver;
+    m_pWakeSession = pSession;
+    m_pWakeResolver = pResolver;
 }
 
 CTransferEngine::Outcome CTransferEngine::Fail(TransferError eError, const QString& strDetail)
@@ -74,19 +75,75 @@ void CTransferEngine::Status(TransferStatus eStatus, const QString& strText)
 
 void CTransferEngine::Run()
 {
+    const TransferFailure failure = RunRequest(m_request, m_pDisplay);
+    CloseSession();
+    m_pDisplay->TransferDone(failure);
+}
+
+TransferFailure CTransferEngine::RunRequest(const TransferRequest& request,
+                                            CTransferDisplay* pDisplay)
+{
+    m_job = request;
+    m_pDisplay = pDisplay;
     m_clock.start();
     m_nTotalSize = -1;
     m_bRemoteOpen = false;
     m_bLocalFailed = false;
     Outcome outcome = Transfer();
-    m_pResolveList.reset();
     if (outcome.eKind == Outcome::Completed && m_bAbort.load())
         outcome = Cancelled();
-    if (outcome.eKind == Outcome::Completed && m_request.bDownload && !m_local.Commit())
+    if (outcome.eKind == Outcome::Completed && m_job.bDownload && !m_local.Commit())
         outcome = Fail(TransferError::LocalData, m_local.ErrorText());
     m_local.Discard();
     m_failure = outcome.failure;
-    m_pDisplay->TransferDone(m_failure);
+    return m_failure;
+}
+
+void CTransferEngine::ResumeAfterCancel()
+{
+    m_bAbort.store(false);
+}
+
+void CTransferEngine::CloseSession()
+{
+    SetWakeTargets(nullptr, nullptr);
+    m_pSession.reset();
+    m_pResolveList.reset();
+}
+
+CTransferEngine::Step CTransferEngine::OpenSession()
+{
+    if (m_pSession)
+        return m_bAbort.load() ? Step(Cancelled()) : std::nullopt;
+    auto pSession = std::make_unique<CCurlSession>(m_bAbort);
+    QString strError;
+    if (!pSession->Open(strError))
+        return Fail(TransferError::Session, strError);
+    SetWakeTargets(pSession.get(), nullptr);
+    // Kept only once logged in: a later request then connects afresh.
+    auto unsetWake = qScopeGuard([this] { SetWakeTargets(nullptr, nullptr); });
+    if (m_bAbort.load())
+        return Cancelled();
+    if (!SetCommonOptions(*pSession, strError))
+        return Fail(TransferError::Session, strError);
+    if (m_bAbort.load())
+        return Cancelled();
+    if (Step step = Connect(*pSession))
+        return *step;
+    if (m_bAbort.load())
+        return Cancelled();
+    unsetWake.dismiss();
+    m_pSession = std::move(pSession);
+    return std::nullopt;
+}
+
+TransferFailure CTransferEngine::OpenSession(const TransferRequest& request,
+                                             CTransferDisplay* pDisplay)
+{
+    m_job = request;
+    m_pDisplay = pDisplay;
+    const Step step = OpenSession();
+    return step ? step->failure : TransferFailure();
 }
 
 CTransferEngine::Outcome CTransferEngine::Transfer()
@@ -94,34 +151,22 @@ CTransferEngine::Outcome CTransferEngine::Transfer()
     // The local side first: nothing goes on the wire for a file that cannot be used or kept.
     if (Step step = OpenLocal())
         return *step;
-
-    CCurlSession session(m_bAbort);
-    QString strError;
-    if (!session.Open(strError))
-        return Fail(TransferError::Session, strError);
-    SetWakeTargets(&session, nullptr);
-    const auto unsetWake = qScopeGuard([this] { SetWakeTargets(nullptr, nullptr); });
-    if (m_bAbort.load())
-        return Cancelled();
-    if (!SetCommonOptions(session, strError))
-        return Fail(TransferError::Session, strError);
-    if (m_bAbort.load())
-        return Cancelled();
-
-    if (Step step = Connect(session))
+    if (Step step = OpenSession())
         return *step;
-    if (m_bAbort.load())
-        return Cancelled();
+    CCurlSession& session = *m_pSession;
 
     m_pDisplay->StartAnimation();
     Status(TransferStatus::FileInfo);
     bool bCancelled = false;
-    const qint64 nSize = m_request.bDownload ? RemoteSize(session, bCancelled) : m_local.Size();
+    qint64 nSize = m_local.Size();
+    if (m_job.bDownload)
+        nSize = m_job.nKnownSize >= 0 ? m_job.nKnownSize : RemoteSize(session, bCancelled);
     if (bCancelled || m_bAbort.load())
         return Cancelled();
 
-    bool bTargetMayExist = true; // unless the size request says otherwise
-    if (!m_request.bDownload && m_request.bPromptReplace) {
+    bool bTargetMayExist = m_job.eTarget != TransferRequest::Target::Absent;
+    if (!m_job.bDownload && m_job.bPromptReplace &&
+        m_job.eTarget == TransferRequest::Target::Unknown) {
         bTargetMayExist = RemoteSize(session, bCancelled) >= 0;
         if (bCancelled || m_bAbort.load())
             return Cancelled();
@@ -130,21 +175,21 @@ CTransferEngine::Outcome CTransferEngine::Transfer()
     }
     if (m_bAbort.load())
         return Cancelled();
-    return m_request.bDownload ? Move(session, nSize, m_request.baRemotePath)
-                               : Upload(session, nSize, bTargetMayExist);
+    return m_job.bDownload ? Move(session, nSize, m_job.baRemotePath)
+                           : Upload(session, nSize, bTargetMayExist);
 }
 
 CTransferEngine::Step CTransferEngine::OpenLocal()
 {
-    if (!m_request.bDownload) {
-        if (m_local.OpenForUpload(m_request.strLocalPath) != CLocalFile::OpenError::None)
+    if (!m_job.bDownload) {
+        if (m_local.OpenForUpload(m_job.strLocalPath) != CLocalFile::OpenError::None)
             return Fail(TransferError::OpenUpload, m_local.ErrorText());
         return std::nullopt;
     }
-    if (m_request.bPromptReplace && QFileInfo::exists(m_request.strLocalPath) &&
+    if (m_job.bPromptReplace && QFileInfo::exists(m_job.strLocalPath) &&
         !m_pDisplay->AskReplace(CTransferDisplay::Replace::LocalFile))
         return Declined();
-    switch (m_local.OpenForDownload(m_request.strLocalPath, qint64(m_request.nResumeOffset))) {
+    switch (m_local.OpenForDownload(m_job.strLocalPath, qint64(m_job.nResumeOffset))) {
     case CLocalFile::OpenError::Open:
         return Fail(TransferError::OpenDownload, m_local.ErrorText());
     case CLocalFile::OpenError::Seek:

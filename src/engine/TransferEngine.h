@@ -3,7 +3,9 @@
 #include "engine/LocalFile.h"
 #include "engine/ProgressMeter.h"
 #include "engine/TransferDisplay.h"
+#include "engine/CurlSession.h"
 #include "engine/TransferRequest.h"
+#include "ftp/FtpFileInfo.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,8 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
-class CCurlSession;
 class CHostResolver;
 
 // One upload or download on a worker thread of its own, over its own FTP connection (libcurl).
@@ -55,6 +57,26 @@ public:
     // How the last run failed, if it did; set before TransferDone.
     TransferFailure Failure() const { return m_failure; }
 
+    // A batch's use, all on the caller's own thread instead of a worker: requests one after
+    // another over one connection, which stays open from one to the next.
+    //
+    // Connects and logs in with the request's account (nothing moves); None when it did, or
+    // when the connection is already open.
+    TransferFailure OpenSession(const TransferRequest& request, CTransferDisplay* pDisplay);
+    // Runs one request over the open connection, connecting first when there is none. It
+    // completed when the failure is None and IsAborted() is false.
+    TransferFailure RunRequest(const TransferRequest& request, CTransferDisplay* pDisplay);
+    // The entries of a remote folder, by MLSD while the server takes it, else LIST, read with
+    // the client's listing parser; "." and ".." are left out. False with the reason.
+    bool ListFolder(const QByteArray& baDir, std::vector<FtpFileInfo>& entries,
+                    TransferFailure& failure);
+    // Sends one command in the folder baDir; the server's reply code, 0 for none, with the
+    // reply (or why none came) in strReply.
+    int FolderCommand(const QByteArray& baDir, const QByteArray& baCommand, QString& strReply);
+    // After a cancel that stopped one request only (a skip), lets the next run.
+    void ResumeAfterCancel();
+    void CloseSession();
+
     // The temporary name an upload to baRemotePath is stored under: the target's own bytes,
     // then ".coppice-", 16 hexadecimal digits of nRandom and ".part", in the same folder.
     static QByteArray TempPath(const QByteArray& baRemotePath, quint64 nRandom);
@@ -82,6 +104,7 @@ private:
     };
 
     void Run();
+    Step OpenSession();
     Outcome Transfer();
     Step OpenLocal();
     Step Connect(CCurlSession& session);
@@ -96,6 +119,10 @@ private:
     // m_strCommandText then holds the reply, or why none came. bCleanUp: it runs even after a
     // cancel, for a few seconds at most.
     int Command(CCurlSession& session, const QByteArray& baCommand, bool bCleanUp = false);
+    int CommandIn(CCurlSession& session, const QByteArray& baDir, const QByteArray& baCommand,
+                  bool bCleanUp);
+    bool ReadListing(const QByteArray& baDir, bool bMlsd, QByteArray& listing,
+                     CCurlSession::Result& result);
     void RemoveTemp(CCurlSession& session, const QByteArray& baTempName);
 
     static Outcome Fail(TransferError eError, const QString& strDetail);
@@ -115,7 +142,8 @@ private:
     static int ProgressCallback(void* pUser, curl_off_t nDlTotal, curl_off_t nDlNow,
                                 curl_off_t nUlTotal, curl_off_t nUlNow);
 
-    const TransferRequest m_request;
+    const TransferRequest m_request; // what Start() runs
+    TransferRequest m_job;           // what runs now
     std::atomic<bool> m_bAbort{false};
     TransferFailure m_failure;
     std::thread m_worker;
@@ -124,8 +152,13 @@ private:
 
     std::mutex m_mutexWake; // guards the two pointers below against Cancel()
     std::condition_variable m_cvAbort;
-    CCurlSession* m_pSession = nullptr;
-    CHostResolver* m_pResolver = nullptr;
+    CCurlSession* m_pWakeSession = nullptr;
+    CHostResolver* m_pWakeResolver = nullptr;
+
+    std::unique_ptr<CCurlSession> m_pSession; // logged in
+    bool m_bListByMlsd = true;                // until the server refuses MLSD
+    QByteArray* m_pListing = nullptr;         // a listing being read
+    bool m_bListingTooLong = false;
 
     // Worker state of one run.
     CLocalFile m_local;

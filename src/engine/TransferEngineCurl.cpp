@@ -5,7 +5,10 @@
 #include "engine/HostResolver.h"
 #include "engine/TransferEngine.h"
 #include "ftp/FtpText.h"
+#include "ftp/ListParser.h"
+#include "ftp/RemotePath.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 
 #include <chrono>
@@ -15,6 +18,9 @@ namespace {
 
 // libcurl's blocks; larger than its default for loopback and LAN throughput.
 constexpr long kBufferSize = 256 * 1024;
+
+// One folder's listing at most; the folder view keeps the same bound.
+constexpr qint64 kMaxListingBytes = qint64(512) * 1024 * 1024;
 
 // Whether libcurl will find a proxy for FTP in the environment.
 bool EnvironmentNamesProxy()
@@ -30,7 +36,7 @@ bool EnvironmentNamesProxy()
 
 QByteArray CTransferEngine::Url(const QByteArray& baPath) const
 {
-    return FtpUrl::Build(m_request.login.strHost, m_request.login.nPort, baPath);
+    return FtpUrl::Build(m_job.login.strHost, m_job.login.nPort, baPath);
 }
 
 bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
@@ -45,7 +51,7 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
     set(CURLOPT_PROTOCOLS_STR, "ftp");
     set(CURLOPT_FTP_SKIP_PASV_IP, 1L);
     set(CURLOPT_PATH_AS_IS, 1L); // names are the server's bytes: no "." or ".." folding
-    const TransferLogin& login = m_request.login;
+    const TransferLogin& login = m_job.login;
     if (!login.strUserName.isEmpty()) {
         // Never in the URL, where they would be logged and could change its meaning.
         set(CURLOPT_USERNAME, login.strUserName.toUtf8().constData());
@@ -67,7 +73,7 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
         }
     }
     // A server can't connect back through a proxy's tunnel: through one, data goes passive.
-    const TransferProxy& proxy = m_request.proxy;
+    const TransferProxy& proxy = m_job.proxy;
     const bool bProxy =
         proxy.eKind == TransferProxy::Kind::Named ||
         (proxy.eKind == TransferProxy::Kind::Environment && EnvironmentNamesProxy());
@@ -110,8 +116,8 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
 CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
 {
     using namespace std::chrono;
-    const TransferLogin& login = m_request.login;
-    const auto deadline = CCurlSession::Clock::now() + milliseconds(m_request.nConnectTimeoutMs);
+    const TransferLogin& login = m_job.login;
+    const auto deadline = CCurlSession::Clock::now() + milliseconds(m_job.nConnectTimeoutMs);
     // libcurl sends them as they are: a line end would start a command of its own.
     if (!FtpText::IsSendableCommand(login.strUserName.toUtf8()) ||
         !FtpText::IsSendableCommand(login.strPassword.toUtf8()))
@@ -141,7 +147,7 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
         return Fail(TransferError::Connect, CCurlSession::CurlText(CURLE_OPERATION_TIMEDOUT));
     case CHostResolver::Wait::Failed:
         // A proxy may know names that this machine cannot look up.
-        if (m_request.proxy.eKind == TransferProxy::Kind::Direct) {
+        if (m_job.proxy.eKind == TransferProxy::Kind::Direct) {
             const QByteArray text = "Could not resolve host: " + urlHost;
             return Fail(TransferError::Connect,
                         CCurlSession::CurlText(CURLE_COULDNT_RESOLVE_HOST, text.constData()));
@@ -176,7 +182,7 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
     };
     const CCurlSession::Result result = session.Perform(deadline);
     session.m_fnConnecting = nullptr;
-    curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, long(m_request.nConnectTimeoutMs));
+    curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS, long(m_job.nConnectTimeoutMs));
     if (result.bCancelled)
         return Cancelled();
     if (result.eCode != CURLE_OK)
@@ -190,7 +196,7 @@ CTransferEngine::Step CTransferEngine::Connect(CCurlSession& session)
 qint64 CTransferEngine::RemoteSize(CCurlSession& session, bool& bCancelled)
 {
     CURL* pEasy = session.Easy();
-    curl_easy_setopt(pEasy, CURLOPT_URL, Url(m_request.baRemotePath).constData());
+    curl_easy_setopt(pEasy, CURLOPT_URL, Url(m_job.baRemotePath).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(pEasy, CURLOPT_UPLOAD, 0L);
     // Sizes in bytes; some servers refuse SIZE in ASCII mode.
@@ -212,13 +218,17 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
     CURL* pEasy = session.Easy();
     curl_easy_setopt(pEasy, CURLOPT_URL, Url(baRemotePath).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(pEasy, CURLOPT_UPLOAD, m_request.bDownload ? 0L : 1L);
-    curl_easy_setopt(pEasy, CURLOPT_TRANSFERTEXT, m_request.bBinary ? 0L : 1L);
-    curl_easy_setopt(pEasy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(m_request.nResumeOffset));
-    if (!m_request.bDownload)
+    curl_easy_setopt(pEasy, CURLOPT_UPLOAD, m_job.bDownload ? 0L : 1L);
+    curl_easy_setopt(pEasy, CURLOPT_TRANSFERTEXT, m_job.bBinary ? 0L : 1L);
+    curl_easy_setopt(pEasy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(m_job.nResumeOffset));
+    // A size the caller knows spares libcurl its own SIZE command; the server's 226 still says
+    // whether the whole file came.
+    const bool bSizeKnown = m_job.bDownload && m_job.nKnownSize >= 0 && m_job.nResumeOffset == 0;
+    curl_easy_setopt(pEasy, CURLOPT_IGNORE_CONTENT_LENGTH, bSizeKnown ? 1L : 0L);
+    if (!m_job.bDownload)
         curl_easy_setopt(pEasy, CURLOPT_INFILESIZE_LARGE, curl_off_t(nSize));
-    if (m_request.dMaxRate > 0.0) {
-        const auto nPerSecond = std::max<curl_off_t>(1, curl_off_t(m_request.dMaxRate * 1000.0));
+    if (m_job.dMaxRate > 0.0) {
+        const auto nPerSecond = std::max<curl_off_t>(1, curl_off_t(m_job.dMaxRate * 1000.0));
         curl_easy_setopt(pEasy, CURLOPT_MAX_RECV_SPEED_LARGE, nPerSecond);
         curl_easy_setopt(pEasy, CURLOPT_MAX_SEND_SPEED_LARGE, nPerSecond);
     }
@@ -245,7 +255,7 @@ CTransferEngine::Outcome CTransferEngine::Move(CCurlSession& session, qint64 nSi
         return Fail(TransferError::RestartFailed, result.strCurlText);
     if (!m_bRemoteOpen)
         return Fail(TransferError::OpenRemote, session.FailureDetail(result));
-    return Fail(m_request.bDownload ? TransferError::Download : TransferError::Upload,
+    return Fail(m_job.bDownload ? TransferError::Download : TransferError::Upload,
                 session.FailureDetail(result));
 }
 
@@ -256,20 +266,20 @@ void CTransferEngine::OnRemoteOpened()
     m_bRemoteOpen = true;
     if (m_bAbort.load())
         return; // the progress callback ends the request
-    Status(m_request.bDownload ? TransferStatus::Downloading : TransferStatus::Uploading);
+    Status(m_job.bDownload ? TransferStatus::Downloading : TransferStatus::Uploading);
     m_nDataStartMs = m_clock.elapsed();
     m_nPacedBytes = 0;
-    m_meter.Start(m_nDataStartMs, m_nTotalSize, qint64(m_request.nResumeOffset));
+    m_meter.Start(m_nDataStartMs, m_nTotalSize, qint64(m_job.nResumeOffset));
 }
 
 void CTransferEngine::Pace(qint64 nBytes)
 {
     // libcurl's caps average over a window of seconds and let the first megabytes through at
     // once; this keeps the average since the start of the data at the limit, block by block.
-    if (m_request.dMaxRate <= 0.0)
+    if (m_job.dMaxRate <= 0.0)
         return;
     const qint64 nElapsed = m_clock.elapsed() - m_nDataStartMs;
-    const double dDue = double(nBytes) / m_request.dMaxRate;
+    const double dDue = double(nBytes) / m_job.dMaxRate;
     if (nElapsed <= 0 || dDue <= double(nElapsed))
         return;
     std::unique_lock lock(m_mutexWake);
@@ -281,6 +291,14 @@ size_t CTransferEngine::WriteCallback(char* pData, size_t nSize, size_t nCount, 
 {
     auto* self = static_cast<CTransferEngine*>(pUser);
     const size_t nBytes = nSize * nCount;
+    if (self->m_pListing) {
+        if (self->m_pListing->size() + qint64(nBytes) > kMaxListingBytes) {
+            self->m_bListingTooLong = true;
+            return 0;
+        }
+        self->m_pListing->append(pData, qsizetype(nBytes));
+        return nBytes;
+    }
     if (!self->m_bMoving)
         return nBytes; // the header-like lines libcurl makes up for a size request
     // File data means the server opened the file, whether or not its word for it was read.
@@ -330,12 +348,13 @@ int CTransferEngine::ProgressCallback(void* pUser, curl_off_t, curl_off_t nDlNow
         return 1;
     if (!self->m_bRemoteOpen || !self->m_bMoving)
         return 0; // the rename and clean-up commands after the data move nothing
-    self->UpdateProgress(self->m_request.bDownload ? nDlNow : nUlNow);
+    self->UpdateProgress(self->m_job.bDownload ? nDlNow : nUlNow);
     return 0;
 }
 
 void CTransferEngine::UpdateProgress(qint64 nBytes)
 {
+    m_pDisplay->ShowBytes(nBytes);
     const CProgressMeter::Update update = m_meter.Feed(m_clock.elapsed(), nBytes);
     if (update.nPercent >= 0)
         m_pDisplay->ShowPercent(update.nPercent);
@@ -343,4 +362,86 @@ void CTransferEngine::UpdateProgress(qint64 nBytes)
         m_pDisplay->ShowSpeed(update.dSpeed);
     if (update.bTimeLeft)
         m_pDisplay->ShowTimeLeft(update.nSeconds, update.nBytesDone, update.nTotalSize);
+}
+
+bool CTransferEngine::ReadListing(const QByteArray& baDir, bool bMlsd, QByteArray& listing,
+                                  CCurlSession::Result& result)
+{
+    CURL* pEasy = m_pSession->Easy();
+    curl_easy_setopt(pEasy, CURLOPT_URL, Url(RemotePath::Folder(baDir)).constData());
+    curl_easy_setopt(pEasy, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(pEasy, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(pEasy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+    curl_easy_setopt(pEasy, CURLOPT_CUSTOMREQUEST, bMlsd ? "MLSD" : nullptr);
+    listing.clear();
+    m_bListingTooLong = false;
+    m_pListing = &listing;
+    result = m_pSession->Perform();
+    m_pListing = nullptr;
+    curl_easy_setopt(pEasy, CURLOPT_CUSTOMREQUEST, nullptr);
+    return result.eCode == CURLE_OK && !m_bListingTooLong;
+}
+
+bool CTransferEngine::ListFolder(const QByteArray& baDir, std::vector<FtpFileInfo>& entries,
+                                 TransferFailure& failure)
+{
+    entries.clear();
+    failure = {};
+    if (Step step = OpenSession()) {
+        failure = step->failure;
+        return false;
+    }
+    QByteArray listing;
+    CCurlSession::Result result;
+    bool bOk = ReadListing(baDir, m_bListByMlsd, listing, result);
+    // A server without MLSD says so with 500-504; LIST is then all there is.
+    const int nCode = m_pSession->LastReplyCode();
+    if (!bOk && m_bListByMlsd && !result.bCancelled && !m_bListingTooLong && nCode >= 500 &&
+        nCode <= 504) {
+        m_bListByMlsd = false;
+        bOk = ReadListing(baDir, false, listing, result);
+    }
+    if (result.bCancelled || m_bAbort.load()) {
+        failure.eError = TransferError::None;
+        return false;
+    }
+    if (!bOk) {
+        failure.eError = TransferError::ListFolder;
+        failure.strDetail = m_bListingTooLong ? QStringLiteral("> 512 MiB")
+                                              : m_pSession->FailureDetail(result);
+        return false;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (QByteArrayView rest(listing); !rest.isEmpty();) {
+        const qsizetype nEnd = rest.indexOf('\n');
+        QByteArrayView line = nEnd < 0 ? rest : rest.first(nEnd);
+        rest = nEnd < 0 ? QByteArrayView() : rest.sliced(nEnd + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (!m_bListByMlsd && line.size() >= 5 &&
+            line.first(5).compare("total", Qt::CaseInsensitive) == 0)
+            continue;
+        FtpFileInfo info;
+        const bool bEntry = m_bListByMlsd ? ListParser::ParseMlsdLine(line, info)
+                                          : ListParser::ParseListLine(line, info, now);
+        if (!bEntry || info.m_szFullName == "." || info.m_szFullName == "..")
+            continue;
+        entries.push_back(std::move(info));
+    }
+    return true;
+}
+
+int CTransferEngine::FolderCommand(const QByteArray& baDir, const QByteArray& baCommand,
+                                   QString& strReply)
+{
+    strReply.clear();
+    if (Step step = OpenSession()) {
+        strReply = step->failure.strDetail;
+        return 0;
+    }
+    const int nCode = CommandIn(*m_pSession, RemotePath::Folder(baDir), baCommand, false);
+    strReply = m_strCommandText;
+    return nCode;
 }

@@ -43,11 +43,22 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
 {
     // A restart continues the part that an earlier upload left under the target's own name;
     // no other file holds it. A path without a name is left to libcurl to refuse.
-    if (m_request.nResumeOffset > 0 || NameOf(m_request.baRemotePath).isEmpty())
-        return Move(session, nSize, m_request.baRemotePath);
+    if (m_job.nResumeOffset > 0 || NameOf(m_job.baRemotePath).isEmpty())
+        return Move(session, nSize, m_job.baRemotePath);
+    // The caller's listing says nothing is there to keep: straight to the name, and what was
+    // stored goes if it fails.
+    if (m_job.eTarget == TransferRequest::Target::Absent) {
+        const int nStoresBefore = session.StoresSent();
+        Outcome outcome = Move(session, nSize, m_job.baRemotePath);
+        if (outcome.eKind == Outcome::Completed && m_bAbort.load())
+            outcome = Cancelled();
+        if (outcome.eKind != Outcome::Completed && session.StoresSent() > nStoresBefore)
+            RemoveTemp(session, NameOf(m_job.baRemotePath));
+        return outcome;
+    }
 
     const QByteArray tempPath =
-        TempPath(m_request.baRemotePath, QRandomGenerator::system()->generate64());
+        TempPath(m_job.baRemotePath, QRandomGenerator::system()->generate64());
     const QByteArray tempName = NameOf(tempPath);
     const int nStoresBefore = session.StoresSent();
     Outcome outcome = Move(session, nSize, tempPath);
@@ -68,7 +79,7 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
     case Rename::TargetDeleted: {
         // The new file is whole under the temporary name: it stays there.
         Outcome failed = Fail(TransferError::RenameAfterDelete, m_strRenameReply);
-        failed.failure.baRemotePath = m_request.baRemotePath;
+        failed.failure.baRemotePath = m_job.baRemotePath;
         failed.failure.baTempPath = tempPath;
         return failed;
     }
@@ -86,14 +97,14 @@ CTransferEngine::Outcome CTransferEngine::Upload(CCurlSession& session, qint64 n
     if (!m_local.Seek(0))
         return Fail(TransferError::Seek, m_local.ErrorText());
     m_bRemoteOpen = false;
-    return Move(session, nSize, m_request.baRemotePath);
+    return Move(session, nSize, m_job.baRemotePath);
 }
 
 CTransferEngine::Rename CTransferEngine::RenameOver(CCurlSession& session,
                                                     const QByteArray& baTempName,
                                                     bool bTargetMayExist)
 {
-    const QByteArray targetName = NameOf(m_request.baRemotePath);
+    const QByteArray targetName = NameOf(m_job.baRemotePath);
     const auto refused = [this] {
         m_strRenameReply = m_strCommandText;
         return m_bAbort.load() ? Rename::Cancelled : Rename::Refused;
@@ -122,6 +133,12 @@ CTransferEngine::Rename CTransferEngine::RenameOver(CCurlSession& session,
 
 int CTransferEngine::Command(CCurlSession& session, const QByteArray& baCommand, bool bCleanUp)
 {
+    return CommandIn(session, FolderOf(m_job.baRemotePath), baCommand, bCleanUp);
+}
+
+int CTransferEngine::CommandIn(CCurlSession& session, const QByteArray& baDir,
+                               const QByteArray& baCommand, bool bCleanUp)
+{
     m_strCommandText.clear();
     // Nothing more goes out for a cancelled transfer but its clean-up.
     if (!bCleanUp && m_bAbort.load())
@@ -136,7 +153,7 @@ int CTransferEngine::Command(CCurlSession& session, const QByteArray& baCommand,
     if (!quote)
         return 0;
     CURL* pEasy = session.Easy();
-    curl_easy_setopt(pEasy, CURLOPT_URL, Url(FolderOf(m_request.baRemotePath)).constData());
+    curl_easy_setopt(pEasy, CURLOPT_URL, Url(baDir).constData());
     curl_easy_setopt(pEasy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(pEasy, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(pEasy, CURLOPT_PREQUOTE, quote.get());

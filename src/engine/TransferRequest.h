@@ -49,6 +49,17 @@ struct TransferRequest
     // Nonzero: restart there (REST), continuing the local file, or for an upload the remote
     // one (APPE).
     quint64 nResumeOffset = 0;
+    // What a listing the caller holds already says: the download's size (-1: ask the server),
+    // and whether the upload's target exists. An upload to a name known to be free goes
+    // straight to it (nothing there to keep); a cancel or failure deletes what it stored.
+    qint64 nKnownSize = -1;
+    enum class Target
+    {
+        Unknown,
+        Absent,
+        Present
+    };
+    Target eTarget = Target::Unknown;
     // For name, connection and login together.
     quint32 nConnectTimeoutMs = 150000;
 };
