@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class CTransferEngine;
@@ -47,8 +48,11 @@ private:
 
     const TransferBatch m_batch;
     std::atomic<bool> m_bCancel{false};
+    std::mutex m_mutex; // guards the three below against Cancel() and SkipCurrent()
+    bool m_bFileRunning = false;
+    bool m_bSkip = false;
     std::thread m_worker;
     bool m_bStarted = false;
     CBatchDisplay* m_pDisplay = nullptr;
-    std::unique_ptr<CTransferEngine> m_pFiles; // moves each file; lives on the worker
+    std::unique_ptr<CTransferEngine> m_pFiles; // moves each file, on the worker
 };

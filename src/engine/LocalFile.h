@@ -9,8 +9,8 @@
 // The local side of a transfer. A download from the start into an existing file goes into a
 // temporary file beside it, which replaces it only on Commit(); a failed or cancelled download
 // leaves an existing target as it was. Where no file exists, the download makes it under its
-// own name and removes it again unless committed: no partial file stays either way. A download that restarts at an
-// offset continues the existing file in place. An upload reads the file.
+// own name and removes it again unless committed: no partial file stays either way. A download that
+// restarts at an offset continues the existing file in place. An upload reads the file.
 class CLocalFile
 {
 public:

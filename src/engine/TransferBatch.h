@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // One entry of the remote folder view that a download batch starts from.
 struct BatchEntry
 {
@@ -31,6 +34,9 @@ struct TransferBatch
     // The session speaks Big5: upload names go out in Big5, else UTF-8. Names the encoding
     // cannot hold are skipped, never sent with characters replaced.
     bool bLegacyNames = false;
+    // The session's own encoder for upload names, if it has one (called on the worker thread,
+    // so it must be safe there); it takes precedence over bLegacyNames.
+    std::function<std::optional<QByteArray>(const QString&)> fnEncodeName;
     QByteArray baRemoteDir;
     QString strLocalDir;             // download only
     QList<BatchEntry> remoteEntries; // download only

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/CurlSession.h"
 #include "engine/LocalFile.h"
 #include "engine/ProgressMeter.h"
 #include "engine/TransferDisplay.h"
-#include "engine/CurlSession.h"
 #include "engine/TransferRequest.h"
 #include "ftp/FtpFileInfo.h"
 

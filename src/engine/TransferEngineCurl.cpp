@@ -407,8 +407,8 @@ bool CTransferEngine::ListFolder(const QByteArray& baDir, std::vector<FtpFileInf
     }
     if (!bOk) {
         failure.eError = TransferError::ListFolder;
-        failure.strDetail = m_bListingTooLong ? QStringLiteral("> 512 MiB")
-                                              : m_pSession->FailureDetail(result);
+        failure.strDetail =
+            m_bListingTooLong ? QStringLiteral("> 512 MiB") : m_pSession->FailureDetail(result);
         return false;
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
