@@ -4,8 +4,9 @@
 // 1,000 folders (measured by a child process of this program, which runs only that batch).
 //
 // The server is vsftpd without TLS: pyftpdlib spends about half a millisecond of Python on
-// every command, which is the same order as a client's whole cost per file and so would hide
-// the difference between the clients. COPPICE_BENCH_BATCH_SERVER=pyftpd runs them against
+// each file's commands, the same order as a client's whole cost per file; lftp's mirror of the
+// 1,000 files takes one and a half to two and a half times as long against it as against
+// vsftpd, which would hide the difference between the clients. COPPICE_BENCH_BATCH_SERVER=pyftpd runs them against
 // pyftpdlib instead. COPPICE_BENCH_BATCH_ROUNDS and COPPICE_BENCH_BATCH_TREE_FILES change the
 // number of rounds and the tree's size (for a by-hand check).
 #include "BenchPeer.h"

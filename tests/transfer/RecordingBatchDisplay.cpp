@@ -34,6 +34,8 @@ void RecordingBatchDisplay::ShowProgress(const BatchProgress& progress)
 
 CBatchDisplay::Answer RecordingBatchDisplay::AskReplace(const QString& strName, bool bLocal)
 {
+    if (m_fnOnAsk)
+        m_fnOnAsk(strName);
     std::lock_guard lock(m_mutex);
     Called();
     m_listQuestions.append({strName, bLocal});

@@ -36,6 +36,7 @@ public:
     // The answers to the replace questions, in order; Yes once they run out.
     QList<Answer> m_answers;
     std::function<void(const BatchProgress&)> m_fnOnProgress;
+    std::function<void(const QString&)> m_fnOnAsk;
 
 private:
     void Called();

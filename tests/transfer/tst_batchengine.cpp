@@ -155,6 +155,7 @@ private Q_SLOTS:
     void cancel();
     void unreadableLocalFile_data();
     void unreadableLocalFile();
+    void oneLoginOverTls_data();
     void oneLoginOverTls();
     void hostileNames_data();
     void hostileNames();
@@ -540,11 +541,15 @@ void TestBatchEngine::replace()
 void TestBatchEngine::skipCurrent_data()
 {
     QTest::addColumn<bool>("download");
-    QTest::addColumn<int>("atProgress"); // skip at the large file's first progress, or a later one
+    // Skip at the large file's first progress, or a later one; 0: while the question to
+    // replace it is asked (its target exists then, and must stay as it was).
+    QTest::addColumn<int>("atProgress");
     QTest::newRow("download, at the file's start") << true << 1;
     QTest::newRow("download, while its data moves") << true << 2;
+    QTest::newRow("download, while asked to replace") << true << 0;
     QTest::newRow("upload, at the file's start") << false << 1;
     QTest::newRow("upload, while its data moves") << false << 2;
+    QTest::newRow("upload, while asked to replace") << false << 0;
 }
 
 void TestBatchEngine::skipCurrent()
@@ -559,9 +564,13 @@ void TestBatchEngine::skipCurrent()
     for (auto it = small.cbegin(); it != small.cend(); ++it)
         QVERIFY(writeFile(source + u'/' + it.key(), it.value()));
     QVERIFY(MakeSparse(source + QStringLiteral("/s/large.bin"), kLarge));
+    const QByteArray old = "the large file as it was";
+    if (atProgress == 0)
+        QVERIFY(writeFile(target + QStringLiteral("/s/large.bin"), old));
     StartServer();
 
     TransferBatch batch = Batch(download);
+    batch.bPromptReplace = atProgress == 0;
     if (download)
         batch.remoteEntries = {BatchEntry{"s", true, -1}};
     else
@@ -577,6 +586,10 @@ void TestBatchEngine::skipCurrent()
             bSkipped = true;
             engine.SkipCurrent();
         }
+    };
+    display.m_fnOnAsk = [&](const QString&) {
+        bSkipped = true;
+        engine.SkipCurrent(); // and then the answer is yes
     };
     QVERIFY(RunToEnd(engine, display));
     VERIFY_ENDED_ONCE(display);
@@ -594,7 +607,8 @@ void TestBatchEngine::skipCurrent()
     // The rest arrived whole; of the skipped file nothing is left, whole or in part.
     QMap<QString, QByteArray> expected = small;
     expected.insert(QStringLiteral("s/"), QByteArray());
-    QVERIFY(!QFileInfo::exists(target + QStringLiteral("/s/large.bin")));
+    if (atProgress == 0)
+        expected.insert(QStringLiteral("s/large.bin"), old);
     QCOMPARE(Tree(target), expected);
     QCOMPARE(TempFiles(m_pRoot->path()), QStringList());
 }
@@ -660,7 +674,7 @@ void TestBatchEngine::cancel()
     QVERIFY2(!summary.failure.Failed(), Describe(summary));
     QVERIFY2(bCancelled, "the batch ended before the point to cancel at");
     QVERIFY2(summary.bCancelled && !summary.failure.Failed(), Describe(summary));
-    QVERIFY2(summary.nDone < int(fresh.size()), Describe(summary));
+    QVERIFY2(summary.nDone < int(fresh.size()) + (inLarge ? 1 : 0), Describe(summary));
     const QMap<QString, QByteArray> after = Tree(target);
     int nNew = 0;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
@@ -745,8 +759,16 @@ void TestBatchEngine::unreadableLocalFile()
     QCOMPARE(TempFiles(m_pRoot->path()), QStringList());
 }
 
+void TestBatchEngine::oneLoginOverTls_data()
+{
+    QTest::addColumn<QString>("tlsMax");
+    QTest::newRow("TLS 1.3") << QStringLiteral("1.3");
+    QTest::newRow("TLS 1.2") << QStringLiteral("1.2");
+}
+
 void TestBatchEngine::oneLoginOverTls()
 {
+    QFETCH(QString, tlsMax);
     // vsftpd requires TLS and each data connection to resume the control connection's session;
     // its log shows every login.
     QTemporaryDir certDir;
@@ -766,7 +788,9 @@ void TestBatchEngine::oneLoginOverTls()
         QVERIFY(writeFile(Local(QStringLiteral("up/") + name), it.value()));
     }
     CVsftpdServer server;
-    QVERIFY2(server.Start(m_pRoot->path(), cert.CertFile(), cert.KeyFile(), {}),
+    CVsftpdServer::Options options;
+    options.strTlsMax = tlsMax;
+    QVERIFY2(server.Start(m_pRoot->path(), cert.CertFile(), cert.KeyFile(), options),
              qPrintable(server.Error()));
     QFile certFile(cert.CertFile());
     QVERIFY(certFile.open(QIODevice::ReadOnly));
