@@ -5,6 +5,7 @@
 #include "DemoServer.h"
 #include "PyFtpServer.h"
 #include "RecordingBatchDisplay.h"
+#include "ScriptedFtpServer.h"
 #include "ServerProcess.h"
 #include "TestCertificate.h"
 #include "TransferFixture.h"
@@ -159,6 +160,7 @@ private Q_SLOTS:
     void oneLoginOverTls();
     void hostileNames_data();
     void hostileNames();
+    void hostileNamesOnTheWire();
 
 private:
     void StartServer();
@@ -931,6 +933,94 @@ void TestBatchEngine::hostileNames()
         for (const char* bad : {"../", "/..", "a/b", "\x01", "C:x", "\\"})
             QVERIFY2(!arg.contains(bad), command.constData());
     }
+}
+
+// The same over a scripted server, exactly: MLSD refused with 500, the LIST that follows names
+// the hostile entries between two sane files, and only the sane ones are asked for.
+void TestBatchEngine::hostileNamesOnTheWire()
+{
+    const QByteArray listing = "-rw-r--r--   1 o g 3 Jan 01 00:00 ok1.txt\r\n"
+                               "-rw-r--r--   1 o g 5 Jan 01 00:00 ../x\r\n"
+                               "-rw-r--r--   1 o g 5 Jan 01 00:00 a/b\r\n"
+                               "drwxr-xr-x   1 o g 5 Jan 01 00:00 ..\r\n"
+                               "drwxr-xr-x   1 o g 5 Jan 01 00:00 .\r\n"
+                               "-rw-r--r--   1 o g 5 Jan 01 00:00 bell\x07name\r\n"
+                               "-rw-r--r--   1 o g 5 Jan 01 00:00 C:x\r\n"
+                               "drwxr-xr-x   1 o g 5 Jan 01 00:00 ..\\up\r\n"
+                               "-rw-r--r--   1 o g 3 Jan 01 00:00 ok2.txt\r\n";
+    ScriptedFtpServer server;
+    server.reply("220 scripted")
+        .expect("USER tester")
+        .reply("331 Password required")
+        .expectAny()
+        .reply("230 Logged in")
+        .expect("PWD")
+        .reply("257 \"/\" is the current folder")
+        .expect("CWD /")
+        .reply("250 OK")
+        .expect("CWD h")
+        .reply("250 OK")
+        .expect("EPSV")
+        .replyEpsv()
+        .expect("TYPE A")
+        .reply("200 ASCII")
+        .expect("MLSD")
+        .reply("500 Unknown command")
+        .expect("EPSV")
+        .replyEpsv()
+        .expect("LIST")
+        .acceptData()
+        .reply("150 Here it comes")
+        .sendData(listing)
+        .closeData()
+        .reply("226 Done")
+        .expect("EPSV") // still in the folder
+        .replyEpsv()
+        .expect("TYPE I")
+        .reply("200 Binary")
+        .expect("RETR ok1.txt")
+        .acceptData()
+        .reply("150 Sending")
+        .sendData("one")
+        .closeData()
+        .reply("226 Done")
+        .expect("EPSV")
+        .replyEpsv()
+        .expect("RETR ok2.txt")
+        .acceptData()
+        .reply("150 Sending")
+        .sendData("two")
+        .closeData()
+        .reply("226 Done")
+        .expect("QUIT")
+        .reply("221 Bye");
+    QVERIFY(server.start());
+    const QString into = Local(QStringLiteral("into"));
+    QVERIFY(QDir().mkpath(into));
+    TransferBatch batch = Batch(true);
+    batch.login.nPort = server.port();
+    batch.strLocalDir = into;
+    batch.remoteEntries = {BatchEntry{"h", true, -1}};
+    CBatchEngine engine(batch);
+    RecordingBatchDisplay display;
+    QVERIFY(RunToEnd(engine, display));
+    VERIFY_ENDED_ONCE(display);
+    const bool bScriptEnded = server.waitForScriptEnd();
+    QVERIFY2(bScriptEnded,
+             server.transcript().join('\n') + '\n' + server.failures().join(u'\n').toUtf8());
+
+    const BatchSummary summary = display.Summary();
+    QVERIFY2(summary.nDone == 2 && summary.nFailed == 0 && !summary.failure.Failed(),
+             Describe(summary));
+    QVERIFY2(server.failures().isEmpty(), qPrintable(server.failures().join(u'\n')));
+    QCOMPARE(server.connectionCount(), 1);
+    const QMap<QString, QByteArray> expected{
+        {"into/", ""}, {"into/h/", ""}, {"into/h/ok1.txt", "one"}, {"into/h/ok2.txt", "two"}};
+    QCOMPARE(Tree(m_pLocal->path()), expected);
+    const QList<BatchNote> unsafe = NotesOf(summary, TransferError::UnsafeName);
+    QVERIFY2(unsafe.size() >= 5 && unsafe.size() == int(summary.notes.size()) &&
+                 summary.nSkipped == int(unsafe.size()),
+             Describe(summary));
 }
 
 QTEST_GUILESS_MAIN(TestBatchEngine)
