@@ -3,12 +3,13 @@
 // rounds), and the engine's peak memory while it downloads a tree of 100,000 small files in
 // 1,000 folders (measured by a child process of this program, which runs only that batch).
 //
-// The server is vsftpd without TLS: pyftpdlib spends about half a millisecond of Python on
-// each file's commands, the same order as a client's whole cost per file; lftp's mirror of the
-// 1,000 files takes one and a half to two and a half times as long against it as against
-// vsftpd, which would hide the difference between the clients. COPPICE_BENCH_BATCH_SERVER=pyftpd runs them against
-// pyftpdlib instead. COPPICE_BENCH_BATCH_ROUNDS and COPPICE_BENCH_BATCH_TREE_FILES change the
-// number of rounds and the tree's size (for a by-hand check).
+// The server is vsftpd without TLS. pyftpdlib spends about half a millisecond of Python on each
+// file, the same order as a client's whole cost per file: against it the engine and lftp took
+// about as long as each other to download the 1,000 files, and both three to four times as long
+// to upload them as against vsftpd, so its time hides the clients'. Environment variables:
+// COPPICE_BENCH_BATCH_SERVER=pyftpd takes the figures against pyftpdlib all the same;
+// COPPICE_BENCH_BATCH_ROUNDS and COPPICE_BENCH_BATCH_TREE_FILES change the number of rounds and
+// the tree's size (for a by-hand check).
 #include "BenchPeer.h"
 #include "LftpPeer.h"
 #include "PlainVsftpd.h"
