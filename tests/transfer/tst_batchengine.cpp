@@ -156,6 +156,7 @@ private Q_SLOTS:
     void cancel();
     void unreadableLocalFile_data();
     void unreadableLocalFile();
+    void localFileInTheWay();
     void oneLoginOverTls_data();
     void oneLoginOverTls();
     void hostileNames_data();
@@ -707,6 +708,7 @@ void TestBatchEngine::unreadableLocalFile_data()
     QTest::newRow("dangling link") << QStringLiteral("link");
     QTest::newRow("named pipe") << QStringLiteral("fifo");
     QTest::newRow("no read permission") << QStringLiteral("mode");
+    QTest::newRow("removed after the listing") << QStringLiteral("gone");
 }
 
 void TestBatchEngine::unreadableLocalFile()
@@ -721,6 +723,8 @@ void TestBatchEngine::unreadableLocalFile()
         QVERIFY(QFile::link(Local(QStringLiteral("u/nowhere")), bad));
     } else if (kind == u"fifo") {
         QCOMPARE(::mkfifo(badPath.constData(), 0600), 0);
+    } else if (kind == u"gone") {
+        QVERIFY(writeFile(bad, "listed, then gone"));
     } else {
         if (::geteuid() == 0)
             QSKIP("permissions do not stop root from reading");
@@ -741,6 +745,9 @@ void TestBatchEngine::unreadableLocalFile()
     batch.localPaths = {Local(QStringLiteral("u"))};
     CBatchEngine engine(batch);
     RecordingBatchDisplay display;
+    // The files are all listed before the first one moves.
+    if (kind == u"gone")
+        display.m_fnOnProgress = [&](const BatchProgress&) { QFile::remove(bad); };
     const bool bEnded = RunToEnd(engine, display, 20000);
     QVERIFY2(bEnded, "the batch did not end");
     VERIFY_ENDED_ONCE(display);
@@ -759,6 +766,34 @@ void TestBatchEngine::unreadableLocalFile()
         QCOMPARE(readFile(Remote(name)), name.toUtf8());
     QVERIFY(!QFileInfo::exists(Remote(QStringLiteral("u/bad.bin"))));
     QCOMPARE(TempFiles(m_pRoot->path()), QStringList());
+}
+
+// A local file where the batch must make a folder: the file stays, the folder's files are
+// noted as not moved, the rest arrives.
+void TestBatchEngine::localFileInTheWay()
+{
+    QVERIFY(writeFile(Remote(QStringLiteral("t/a.txt")), "a"));
+    QVERIFY(writeFile(Remote(QStringLiteral("t/blocked/b.txt")), "b"));
+    QVERIFY(writeFile(Remote(QStringLiteral("t/blocked/deeper/c.txt")), "c"));
+    QVERIFY(writeFile(Remote(QStringLiteral("t/z.txt")), "z"));
+    QVERIFY(writeFile(Local(QStringLiteral("t/blocked")), "a file, not a folder"));
+    StartServer();
+
+    TransferBatch batch = Batch(true);
+    batch.remoteEntries = {BatchEntry{"t", true, -1}};
+    CBatchEngine engine(batch);
+    RecordingBatchDisplay display;
+    QVERIFY(RunToEnd(engine, display));
+    VERIFY_ENDED_ONCE(display);
+
+    const BatchSummary summary = display.Summary();
+    QVERIFY2(summary.nDone == 2 && summary.nFailed >= 1 && !summary.failure.Failed() &&
+                 !summary.bCancelled,
+             Describe(summary));
+    QVERIFY2(!NotesOf(summary, TransferError::MakeFolder).isEmpty(), Describe(summary));
+    const QMap<QString, QByteArray> expected{
+        {"t/", ""}, {"t/a.txt", "a"}, {"t/blocked", "a file, not a folder"}, {"t/z.txt", "z"}};
+    QCOMPARE(Tree(m_pLocal->path()), expected);
 }
 
 void TestBatchEngine::oneLoginOverTls_data()
