@@ -111,3 +111,16 @@ constexpr int IDC_TRANSFER_STATUS = 1068;
 // list and the log
 constexpr int IDC_FOLDER_PATH = 1080;
 constexpr int IDC_DIVIDER = 1081;
+
+// Batch transfer progress; it also has the animation (1066), the progress bar (1063), the
+// time-left (1064) and speed (1065) lines and the status line (1068) of dialog 152.
+constexpr int IDC_BATCH_CURRENT = 1100;
+constexpr int IDC_BATCH_FILES = 1101;
+constexpr int IDC_BATCH_BYTES = 1102;
+constexpr int IDC_BATCH_SKIP = 1103;
+
+// Batch summary
+constexpr int IDC_BATCH_SUMMARY_TEXT = 1110;
+constexpr int IDC_BATCH_NOTES = 1111;
+constexpr int IDC_BATCH_NOTES_CUT = 1112;
+constexpr int IDC_BATCH_COPY = 1113;

@@ -55,6 +55,21 @@ enum StringId
     IDS_ERR_MAKE_FOLDER = 151,
     IDS_ERR_TOO_DEEP = 152,
     IDS_ERR_NOT_A_FILE = 153,
+    IDS_BATCH_FILE_OF = 154,
+    IDS_BATCH_LISTING = 155,
+    IDS_BATCH_DOWNLOADED = 156,
+    IDS_BATCH_UPLOADED = 157,
+    IDS_BATCH_DOWNLOAD_ENDED = 158,
+    IDS_BATCH_UPLOAD_ENDED = 159,
+    IDS_BATCH_DOWNLOAD_CANCELLED = 160,
+    IDS_BATCH_UPLOAD_CANCELLED = 161,
+    IDS_BATCH_STOPPED = 162,
+    IDS_BATCH_NOTES_CUT = 163,
+    IDS_BATCH_SKIPPED = 164,
+    IDS_BATCH_FAILED = 165,
+    IDS_BATCH_DECLINED = 166,
+    IDS_BATCH_UPLOAD_TITLE = 167,
+    IDS_BATCH_DOWNLOAD_TITLE = 168,
 };
 
 namespace StringTable {
@@ -168,6 +183,38 @@ inline const char* Source(int id)
         return QT_TRANSLATE_NOOP("StringTable", "資料夾層數太深，已略過。%1");
     case IDS_ERR_NOT_A_FILE:
         return QT_TRANSLATE_NOOP("StringTable", "不是檔案或資料夾，已略過。%1");
+    case IDS_BATCH_FILE_OF:
+        return QT_TRANSLATE_NOOP("StringTable", "檔案 %1 / %2");
+    case IDS_BATCH_LISTING:
+        return QT_TRANSLATE_NOOP("StringTable", "正在列出資料夾… %1 個資料夾，%2 個檔案");
+    case IDS_BATCH_DOWNLOADED:
+        return QT_TRANSLATE_NOOP("StringTable", "%1 個檔案下載完成");
+    case IDS_BATCH_UPLOADED:
+        return QT_TRANSLATE_NOOP("StringTable", "%1 個檔案上傳完成");
+    case IDS_BATCH_DOWNLOAD_ENDED:
+        return QT_TRANSLATE_NOOP("StringTable", "下載結束：%1 個檔案完成，%2 個略過，%3 個失敗。");
+    case IDS_BATCH_UPLOAD_ENDED:
+        return QT_TRANSLATE_NOOP("StringTable", "上傳結束：%1 個檔案完成，%2 個略過，%3 個失敗。");
+    case IDS_BATCH_DOWNLOAD_CANCELLED:
+        return QT_TRANSLATE_NOOP("StringTable", "下載已取消。取消前 %1 個檔案完成，%2 個略過，"
+                                                "%3 個失敗。");
+    case IDS_BATCH_UPLOAD_CANCELLED:
+        return QT_TRANSLATE_NOOP("StringTable", "上傳已取消。取消前 %1 個檔案完成，%2 個略過，"
+                                                "%3 個失敗。");
+    case IDS_BATCH_STOPPED:
+        return QT_TRANSLATE_NOOP("StringTable", "傳遞無法繼續：%1");
+    case IDS_BATCH_NOTES_CUT:
+        return QT_TRANSLATE_NOOP("StringTable", "只列出前 %1 項，共 %2 項。");
+    case IDS_BATCH_SKIPPED:
+        return QT_TRANSLATE_NOOP("StringTable", "略過");
+    case IDS_BATCH_FAILED:
+        return QT_TRANSLATE_NOOP("StringTable", "失敗");
+    case IDS_BATCH_DECLINED:
+        return QT_TRANSLATE_NOOP("StringTable", "已存在，未取代。");
+    case IDS_BATCH_UPLOAD_TITLE:
+        return QT_TRANSLATE_NOOP("StringTable", "上傳結果");
+    case IDS_BATCH_DOWNLOAD_TITLE:
+        return QT_TRANSLATE_NOOP("StringTable", "下載結果");
     default:
         return nullptr;
     }

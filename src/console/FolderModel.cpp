@@ -162,6 +162,15 @@ int CFolderModel::FindName(const QString& text) const
     return -1;
 }
 
+int CFolderModel::FindListedName(const QByteArray& name) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].m_baName == name)
+            return int(i);
+    }
+    return -1;
+}
+
 QString CFolderModel::CellText(const FolderItem& item, int column) const
 {
     switch (column) {

@@ -47,6 +47,8 @@ public:
     int Sort(int key, int trackedRow);
     // The first row from the top whose shown name equals the text, ignoring case; or -1.
     int FindName(const QString& text) const;
+    // The first row listed with exactly these bytes; or -1.
+    int FindListedName(const QByteArray& name) const;
 
     // The texts of a row's cells.
     QString CellText(const FolderItem& item, int column) const;

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -41,17 +42,58 @@ void CSkinListCtrl::AutoSizeColumns()
     setUpdatesEnabled(true);
 }
 
+void CSkinListCtrl::SetMultiSelect(bool bOn)
+{
+    setSelectionMode(bOn ? QAbstractItemView::ExtendedSelection
+                         : QAbstractItemView::SingleSelection);
+}
+
 int CSkinListCtrl::SelectedRow() const
 {
     if (!selectionModel())
         return -1;
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    int first = -1;
-    for (const QModelIndex& index : rows) {
-        if (first < 0 || index.row() < first)
-            first = index.row();
-    }
-    return first;
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row()))
+        return current.row();
+    const QList<int> rows = SelectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> CSkinListCtrl::SelectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CSkinListCtrl::SetDropRow(int row)
+{
+    if (row == m_nDropRow)
+        return;
+    m_nDropRow = row;
+    viewport()->update();
+}
+
+void CSkinListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    if (index.row() != m_nDropRow || m_nDropRow < 0)
+        return;
+    // A frame and a light wash in the selection colour, so the selection still shows.
+    const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
+    QColor wash = colour;
+    wash.setAlpha(60);
+    const QRect rect = option.rect.adjusted(0, 0, -1, -1);
+    painter->save();
+    painter->fillRect(rect, wash);
+    painter->setPen(QPen(colour, 2));
+    painter->drawRect(rect.adjusted(1, 1, 0, 0));
+    painter->restore();
 }
 
 void CSkinListCtrl::SelectRow(int row)
@@ -80,6 +122,14 @@ void CSkinListCtrl::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Delete:
         event->accept();
         emit deletePressed();
+        return;
+    case Qt::Key_F2:
+        event->accept();
+        emit renamePressed();
+        return;
+    case Qt::Key_F5:
+        event->accept();
+        emit refreshPressed();
         return;
     default:
         QTreeView::keyPressEvent(event);

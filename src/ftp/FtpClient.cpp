@@ -311,6 +311,23 @@ bool CFtpClient::RemoveDir(const QByteArray& name, bool recursive)
     return Command("RMD " + name).m_nCode == 250;
 }
 
+bool CFtpClient::Rename(const QByteArray& from, const QByteArray& to)
+{
+    if (RefuseIfBusy() || !CheckLoggedIn())
+        return false;
+    m_strReply.clear();
+    const QByteArray rnfr = "RNFR " + from;
+    const QByteArray rnto = "RNTO " + to;
+    // A lone RNFR would leave the server waiting for a target that never comes.
+    if (!FtpText::IsSendableCommand(rnfr) || !FtpText::IsSendableCommand(rnto)) {
+        NotifyEventSink(FTP_EVENT_ERROR, "Invalid character in command");
+        return false;
+    }
+    if (Command(rnfr).m_nCode != 350)
+        return false;
+    return Command(rnto).m_nCode == 250;
+}
+
 bool CFtpClient::SetTransferType(char type)
 {
     if (RefuseIfBusy() || !CheckLoggedIn())

@@ -93,6 +93,9 @@ public:
     bool MakeDir(const QByteArray& name);
     bool DeleteFile(const QByteArray& name);
     bool RemoveDir(const QByteArray& name, bool recursive = false);
+    // RNFR then RNTO. Neither goes out unless both lines can; RNTO only after RNFR's 350.
+    // On false, Reply() holds the server's refusal, or is empty when none came.
+    bool Rename(const QByteArray& from, const QByteArray& to);
     bool SetTransferType(char type);
     bool DetectSystem(bool preferUnix);
     int SendRaw(const QByteArray& line);

@@ -2,6 +2,9 @@
 
 #include "engine/ServerText.h"
 #include "ftp/RemotePath.h"
+#include "res/StringTable.h"
+#include "transfer/BatchSummaryDlg.h"
+#include "transfer/BatchTransferDlg.h"
 #include "transfer/FTPTransferDlg.h"
 
 #include <QCoreApplication>
@@ -32,6 +35,11 @@ QString LastFolder()
 void RememberFolder(const QString& filePath)
 {
     QSettings().setValue(kLastFolderKey, QFileInfo(filePath).absolutePath());
+}
+
+void RememberFolderItself(const QString& folderPath)
+{
+    QSettings().setValue(kLastFolderKey, QFileInfo(folderPath).absoluteFilePath());
 }
 
 // One entry that shows every file: "*.*" does so on Windows only.
@@ -65,7 +73,111 @@ CTransferCommands::Result RunTransfer(QWidget* pParent, const TransferRequest& r
     return CTransferCommands::Result::Completed;
 }
 
+// Runs the batch dialog, then says how it went: a count when every file came across, else the
+// summary (the dialog itself has shown a failure that stopped the batch before anything).
+CTransferCommands::Result RunBatch(QWidget* pParent, const TransferBatch& batch)
+{
+    CBatchTransferDlg dlg(batch, pParent);
+    if (dlg.exec() == QDialog::Accepted) {
+        ShowSuccess(pParent,
+                    StringTable::Text(batch.bDownload ? IDS_BATCH_DOWNLOADED : IDS_BATCH_UPLOADED)
+                        .arg(dlg.Summary().nDone));
+        return CTransferCommands::Result::Completed;
+    }
+    if (dlg.WantsSummary()) {
+        CBatchSummaryDlg summary(dlg.Summary(), batch.bDownload, pParent);
+        summary.exec();
+    }
+    return CTransferCommands::Result::NotCompleted;
+}
+
 } // namespace
+
+CTransferCommands::Result CTransferCommands::DownloadBatch(
+    QWidget* pParent, const std::function<TransferLogin()>& fnReadLogin,
+    const QByteArray& baRemoteDir, const QList<BatchEntry>& entries, bool bLegacyNames)
+{
+    TransferBatch batch;
+    // The view's way up is no entry to fetch.
+    for (const BatchEntry& entry : entries) {
+        if (entry.baName != "." && entry.baName != ".." && !entry.baName.isEmpty())
+            batch.remoteEntries.append(entry);
+    }
+    if (batch.remoteEntries.isEmpty())
+        return Result::NoTransfer;
+    QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "選擇下載資料夾")),
+                       LastFolder());
+    dialog.setObjectName(QStringLiteral("downloadFolderDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return Result::NoTransfer;
+    batch.strLocalDir = dialog.selectedFiles().first();
+    RememberFolderItself(batch.strLocalDir);
+    if (fnReadLogin)
+        batch.login = fnReadLogin();
+    batch.bDownload = true;
+    batch.bLegacyNames = bLegacyNames;
+    batch.baRemoteDir = baRemoteDir;
+    return RunBatch(pParent, batch);
+}
+
+CTransferCommands::Result CTransferCommands::UploadBatch(QWidget* pParent,
+                                                         const TransferLogin& login,
+                                                         const QByteArray& baRemoteDir,
+                                                         const QStringList& localPaths,
+                                                         bool bLegacyNames)
+{
+    TransferBatch batch;
+    for (const QString& path : localPaths) {
+        if (!path.isEmpty())
+            batch.localPaths.append(QFileInfo(path).absoluteFilePath());
+    }
+    batch.localPaths.removeDuplicates();
+    if (batch.localPaths.isEmpty())
+        return Result::NoTransfer;
+    batch.login = login;
+    batch.bDownload = false;
+    batch.bLegacyNames = bLegacyNames;
+    batch.baRemoteDir = baRemoteDir;
+    return RunBatch(pParent, batch);
+}
+
+CTransferCommands::Result CTransferCommands::UploadFiles(QWidget* pParent,
+                                                         const TransferLogin& login,
+                                                         const QByteArray& baRemoteDir,
+                                                         bool bLegacyNames)
+{
+    QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "上傳")), LastFolder(),
+                       AllFilesFilter());
+    dialog.setObjectName(QStringLiteral("uploadFilesDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return Result::NoTransfer;
+    const QStringList files = dialog.selectedFiles();
+    RememberFolder(files.first());
+    return UploadBatch(pParent, login, baRemoteDir, files, bLegacyNames);
+}
+
+CTransferCommands::Result CTransferCommands::UploadFolder(QWidget* pParent,
+                                                          const TransferLogin& login,
+                                                          const QByteArray& baRemoteDir,
+                                                          bool bLegacyNames)
+{
+    QFileDialog dialog(pParent, Tr(QT_TRANSLATE_NOOP("CTransferCommands", "選擇上傳資料夾")),
+                       LastFolder());
+    dialog.setObjectName(QStringLiteral("uploadFolderDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return Result::NoTransfer;
+    const QString folder = dialog.selectedFiles().first();
+    RememberFolder(folder); // its parent: the next folder is likely beside it
+    return UploadBatch(pParent, login, baRemoteDir, {folder}, bLegacyNames);
+}
 
 QString CTransferCommands::SafeFileName(const QString& strName)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/TransferBatch.h"
 #include "engine/TransferRequest.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -38,6 +41,31 @@ public:
     static Result Download(QWidget* pParent, const std::function<TransferLogin()>& fnReadLogin,
                            const QByteArray& baRemoteDir, const QByteArray& baName,
                            const QString& strDisplayName);
+
+    // Batches: many files and folders through one batch dialog over one connection. At the end
+    // a box says how many files came across when all did; otherwise the summary says what was
+    // done, skipped and failed, and why (a batch that could not connect shows only why).
+    // Unless the result is NoTransfer, the caller lists the remote folder again. bLegacyNames:
+    // the session speaks Big5 (see TransferBatch).
+    //
+    // Download of the entries of the folder baRemoteDir, folders whole: the "選擇下載資料夾"
+    // folder dialog (starting at, and remembering, the last folder used), then fnReadLogin is
+    // asked for the account and the batch runs. "." and ".." entries are left out; nothing
+    // left, or the folder dialog cancelled: NoTransfer.
+    static Result DownloadBatch(QWidget* pParent, const std::function<TransferLogin()>& fnReadLogin,
+                                const QByteArray& baRemoteDir, const QList<BatchEntry>& entries,
+                                bool bLegacyNames);
+    // Upload of the local files and folders localPaths (a drop, say) into baRemoteDir, without
+    // a file dialog; an empty list is NoTransfer.
+    static Result UploadBatch(QWidget* pParent, const TransferLogin& login,
+                              const QByteArray& baRemoteDir, const QStringList& localPaths,
+                              bool bLegacyNames);
+    // The "上傳" open dialog with several files selectable, then UploadBatch.
+    static Result UploadFiles(QWidget* pParent, const TransferLogin& login,
+                              const QByteArray& baRemoteDir, bool bLegacyNames);
+    // The "選擇上傳資料夾" folder dialog, then UploadBatch of that folder, whole.
+    static Result UploadFolder(QWidget* pParent, const TransferLogin& login,
+                               const QByteArray& baRemoteDir, bool bLegacyNames);
 
     // A server's name as one local path component: "/", "\" and control characters become
     // "_"; "." and ".." (and an empty name) give an empty proposal.

@@ -144,21 +144,48 @@ QString FormatSize(qint64 nBytes)
     return StringTable::Text(IDS_MB).arg(Fixed(double(nBytes) / 1048576.0, 2));
 }
 
+QString TimeText(qint64 nSeconds)
+{
+    if (nSeconds < 60)
+        return StringTable::Text(IDS_SECONDS).arg(nSeconds);
+    const qint64 m = nSeconds / 60;
+    const qint64 s = nSeconds % 60;
+    return s == 0
+               ? StringTable::Text(IDS_MINUTES).arg(m)
+               : StringTable::Text(IDS_MINUTES_SECONDS).arg(QString::number(m), QString::number(s));
+}
+
 QString TimeLeftText(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize)
 {
     const QString size =
         StringTable::Text(IDS_SIZE_PART).arg(FormatSize(nBytesDone), FormatSize(nTotalSize));
-    QString time;
-    if (nSeconds < 60) {
-        time = StringTable::Text(IDS_SECONDS).arg(nSeconds);
-    } else {
-        const qint64 m = nSeconds / 60;
-        const qint64 s = nSeconds % 60;
-        time = s == 0 ? StringTable::Text(IDS_MINUTES).arg(m)
-                      : StringTable::Text(IDS_MINUTES_SECONDS)
-                            .arg(QString::number(m), QString::number(s));
-    }
-    return StringTable::Text(IDS_TIME_LEFT).arg(time, size);
+    return StringTable::Text(IDS_TIME_LEFT).arg(TimeText(nSeconds), size);
+}
+
+QString BatchFileText(int nFile, int nFiles)
+{
+    return StringTable::Text(IDS_BATCH_FILE_OF).arg(nFile).arg(nFiles);
+}
+
+QString BatchBytesText(qint64 nBytesDone, qint64 nTotalSize)
+{
+    if (nTotalSize < 0)
+        return FormatSize(nBytesDone);
+    return StringTable::Text(IDS_SIZE_PART)
+        .arg(FormatSize(nBytesDone), FormatSize(nTotalSize))
+        .trimmed();
+}
+
+QString BatchListingText(int nFolders, int nFiles)
+{
+    return StringTable::Text(IDS_BATCH_LISTING).arg(nFolders).arg(nFiles);
+}
+
+QString BatchNoteReason(const TransferFailure& failure)
+{
+    if (failure.eError == TransferError::Declined)
+        return StringTable::Text(IDS_BATCH_DECLINED);
+    return ErrorText(failure);
 }
 
 } // namespace TransferText

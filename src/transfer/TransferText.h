@@ -19,6 +19,17 @@ QString FormatSize(qint64 nBytes);
 
 // "1 分 30 秒 ( 3.00 MB 之 1.5 KB 已複製)": the time left, then the size part.
 QString TimeLeftText(qint64 nSeconds, qint64 nBytesDone, qint64 nTotalSize);
+// The time part alone: "59 秒", "1 分", "1 分 30 秒".
+QString TimeText(qint64 nSeconds);
+
+// A batch's texts: "檔案 3 / 120"; the bytes moved of the whole, "3.00 MB 之 1.5 KB", or the
+// bytes alone while the whole is not known (nTotalSize < 0); the listing line.
+QString BatchFileText(int nFile, int nFiles);
+QString BatchBytesText(qint64 nBytesDone, qint64 nTotalSize);
+QString BatchListingText(int nFolders, int nFiles);
+// What a batch entry that was not moved shows as its reason: its failure's message, or for a
+// declined replacement that the target was kept.
+QString BatchNoteReason(const TransferFailure& failure);
 
 // A status line: the string-table text, with %1 replaced where it has one.
 QString StatusText(int nStringId, const QString& strText);

@@ -8,6 +8,7 @@
 #include "app/ConsoleApp.h"
 #include "console/FolderBrowser.h"
 #include "console/LogModel.h"
+#include "console/RenameDlg.h"
 #include "res/ControlIds.h"
 #include "settings/SecuritySettings.h"
 
@@ -147,6 +148,8 @@ private Q_SLOTS:
     void nonAsciiNames_data();
     void nonAsciiNames();
     void refreshAfterTypedCwd();
+    void rename_data();
+    void rename();
 };
 
 void TestFolderDemo::initTestCase()
@@ -290,6 +293,52 @@ void TestFolderDemo::refreshAfterTypedCwd()
     f.dlg->Control<QPushButton>(IDC_REFRESH)->click();
     QCOMPARE(f.dlg->Browser()->RemoteDir(), QByteArray("/pub"));
     QCOMPARE(names(*f.dlg), (QStringList{"..", "inside.txt"}));
+}
+
+void TestFolderDemo::rename_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("utf-8") << QStringLiteral("utf-8");
+    QTest::newRow("cp950") << QStringLiteral("cp950");
+}
+
+// F2 on the window's list renames on the disk and marks the row under its new name; a rename
+// the server refuses shows its reply and changes nothing.
+void TestFolderDemo::rename()
+{
+    QFETCH(QString, encoding);
+    DemoFixture f;
+    const QString before = QStringLiteral("舊的 報表.txt");
+    const QString after = QStringLiteral("新的 報表.txt");
+    QVERIFY(writeFile(f.root.filePath(before)));
+    QVERIFY(f.root.mkpath(QStringLiteral("docs")));
+    QVERIFY(f.Connect(encoding));
+    QCOMPARE(names(*f.dlg), (QStringList{"docs", before}));
+
+    const auto renameTo = [&](const QString& from, const QString& to) {
+        select(*f.dlg, from);
+        auto reply = answerModal<CRenameDlg>([&](CRenameDlg& dlg) {
+            dlg.findChild<QLineEdit*>(QStringLiteral("renameEdit"))->setText(to);
+            dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        key(*f.dlg, Qt::Key_F2);
+        return reply->answered();
+    };
+    QVERIFY(renameTo(before, after));
+    QVERIFY(QFileInfo::exists(f.root.filePath(after)));
+    QVERIFY(!QFileInfo::exists(f.root.filePath(before)));
+    QCOMPARE(names(*f.dlg), (QStringList{"docs", after}));
+    QCOMPARE(selected(*f.dlg), after);
+
+    QString shown;
+    auto box = answerModal<QMessageBox>([&](QMessageBox& b) {
+        shown = b.text();
+        b.close();
+    });
+    QVERIFY(renameTo(after, QStringLiteral("no-such-folder/x.txt")));
+    QVERIFY(box->answered());
+    QVERIFY2(shown.contains(QStringLiteral("550")), qPrintable(shown));
+    QVERIFY(QFileInfo::exists(f.root.filePath(after)));
 }
 
 QTEST_MAIN(TestFolderDemo)

@@ -108,6 +108,7 @@ private Q_SLOTS:
     void deleteEntry_data();
     void deleteEntry();
     void keys();
+    void severalRowsInTheWindow();
     void notConnected();
 };
 
@@ -584,6 +585,47 @@ void TestFolderView::keys()
     QTest::qWait(100);
     QVERIFY(!none->answered());
     QCOMPARE(f.server.transcript().last(), QByteArray("QUIT"));
+}
+
+// In the window: Ctrl+A and Delete ask once and delete every row but "..", by the window's
+// delete button; F5 lists again; F2 with several rows renames nothing.
+void TestFolderView::severalRowsInTheWindow()
+{
+    ConsoleFixture f;
+    f.ScriptConnect();
+    QVERIFY(f.Connect());
+    const qsizetype sent = f.server.transcript().size();
+    f.server.expect("PWD").reply("257 \"/home/admin\"");
+    f.server.expect("CWD pub").reply("250 ok").expect("PWD").reply("257 \"/home/admin/pub\"");
+    f.ScriptList("");
+    f.server.expect("CDUP").reply("250 ok").expect("PWD").reply("257 \"/home/admin\"");
+    f.server.expect("RMD pub").reply("250 Removed");
+    f.server.expect("DELE a.txt").reply("250 Deleted");
+    f.ScriptShow("/home/admin", File("left.txt"));
+
+    QString asked;
+    auto yes = AnswerBox(QMessageBox::Yes, &asked);
+    f.dlg->FolderList()->setFocus();
+    QTest::keyClick(f.dlg->FolderList(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.dlg->Browser()->SelectedItems().size(), 2);
+    key(*f.dlg, Qt::Key_Delete);
+    QVERIFY(ScriptDone(f));
+    QVERIFY(yes->answered());
+    QVERIFY(asked.contains(QStringLiteral("2 個項目")));
+    QCOMPARE(names(*f.dlg), (QStringList{"..", "left.txt"}));
+
+    f.server.expect("PWD").reply("257 \"/home/admin\"");
+    f.ScriptShow("/home/admin", File("left.txt") + File("new.txt"));
+    key(*f.dlg, Qt::Key_F5);
+    QVERIFY(ScriptDone(f));
+    QCOMPARE(names(*f.dlg), (QStringList{"..", "left.txt", "new.txt"}));
+
+    const qsizetype listed = f.server.transcript().size();
+    QTest::keyClick(f.dlg->FolderList(), Qt::Key_A, Qt::ControlModifier);
+    key(*f.dlg, Qt::Key_F2);
+    QTest::qWait(100);
+    QCOMPARE(f.server.transcript().size(), listed);
+    QVERIFY(f.server.transcript().size() > sent);
 }
 
 // "quit" ends the session as the disconnect button does: the view empties, its controls are

@@ -14,10 +14,13 @@
 #include "console/ConsoleDlg.h"
 #include "console/FolderBrowser.h"
 #include "console/FolderModel.h"
+#include "console/RenameDlg.h"
 #include "console/SecurityPrompts.h"
 #include "controls/ColorListBox.h"
 #include "controls/SkinListCtrl.h"
 #include "res/ControlIds.h"
+#include "transfer/BatchSummaryDlg.h"
+#include "transfer/BatchTransferDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +47,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -125,6 +129,44 @@ void Send(CConsoleDlg& dialog, const QString& command)
     dialog.Control<QPushButton>(IDC_SEND)->click();
 }
 
+int FolderRow(CConsoleDlg& dialog, const QByteArray& name)
+{
+    return dialog.Browser()->Model()->FindListedName(name);
+}
+
+// The folder view's context menu over the window (a file selected), the rename dialog, and a
+// folder row marked under files dragged from the desktop.
+bool FolderActionShots(CConsoleDlg& dialog, const QDir& out)
+{
+    CSkinListCtrl* list = dialog.FolderList();
+    list->SelectRow(FolderRow(dialog, QStringLiteral("報表.csv").toUtf8()));
+    const QRect row = list->visualRect(list->currentIndex());
+    const QPoint at = row.center() - QPoint(row.width() / 4, 0);
+    const std::unique_ptr<QMenu> menu(dialog.Browser()->MakeContextMenu(list));
+    menu->popup(list->viewport()->mapToGlobal(at));
+    menu->setActiveAction(menu->actions().value(4));
+    bool ok = Save(*menu, out, QStringLiteral("folder-menu"));
+    QPixmap shot = dialog.grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(list->viewport()->mapTo(&dialog, at), menu->grab());
+    }
+    const QString path = out.filePath(QStringLiteral("console-folder-menu.png"));
+    ok = shot.save(path) && ok;
+    Out() << "wrote " << path << Qt::endl;
+    menu->hide();
+
+    CRenameDlg rename(QStringLiteral("年度預算 2025.xlsx"), false, &dialog);
+    rename.show();
+    ok = Save(rename, out, QStringLiteral("rename-dialog")) && ok;
+    rename.hide();
+
+    list->SetDropRow(FolderRow(dialog, QStringLiteral("上傳區").toUtf8()));
+    ok = Save(dialog, out, QStringLiteral("console-folder-drop")) && ok;
+    list->SetDropRow(-1);
+    return ok;
+}
+
 bool ConnectedShots(const QDir& out)
 {
     CDemoServer server;
@@ -190,6 +232,7 @@ bool ConnectedShots(const QDir& out)
     }
     dialog.FolderList()->setFocus();
     ok = Save(dialog, out, QStringLiteral("console-folder")) && ok;
+    ok = FolderActionShots(dialog, out) && ok;
 
     // The folder list widened against the log by dragging the divider.
     dialog.resize(1000, 640);
@@ -343,6 +386,113 @@ bool FailedLoginShot(const QDir& out)
     return Save(dialog, out, QStringLiteral("console-failed-login"));
 }
 
+// The batch dialog with no worker behind it: the shots call its display itself, on this
+// thread, as the engine would from its own.
+class CStillBatchDlg : public CBatchTransferDlg
+{
+public:
+    using CBatchTransferDlg::CBatchTransferDlg;
+
+protected:
+    bool StartWorker() override { return true; }
+    void CancelWorker() override {}
+    void SkipWorker() override {}
+};
+
+// The batch dialog listing and mid-way, its replace question, and the summary with notes.
+bool BatchShots(const QDir& out)
+{
+    TransferBatch batch;
+    batch.login.strHost = QStringLiteral("ftp.example.com");
+    batch.baRemoteDir = "/pub/報表";
+    bool ok = true;
+    {
+        CStillBatchDlg dlg(batch);
+        dlg.show();
+        dlg.ShowListing(12, 348, QStringLiteral("/pub/報表/2025/第三季"));
+        ok = Save(dlg, out, QStringLiteral("batch-listing")) && ok;
+        BatchProgress progress;
+        progress.nFile = 37;
+        progress.nFiles = 348;
+        progress.strCurrent = QStringLiteral(
+            "/pub/報表/2025/第三季/各分公司營業額明細與年度預算對照表（修訂版）.xlsx");
+        progress.nBytesDone = 14 * 1048576 + 300000;
+        progress.nBytesTotal = 96 * 1048576;
+        progress.dBytesPerMs = 2350.0;
+        progress.nSecondsLeft = 36;
+        dlg.ShowProgress(progress);
+        ok = Save(dlg, out, QStringLiteral("batch-download")) && ok;
+
+        bool saved = false;
+        QTimer::singleShot(300, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                saved = Save(*box, out, QStringLiteral("batch-replace-question"));
+                box->close();
+            }
+        });
+        dlg.AskReplace(QStringLiteral("/home/admin/下載/報表/2025/第三季/營業額.xlsx"), true);
+        ok = saved && ok;
+        dlg.BatchDone(BatchSummary());
+    }
+    {
+        batch.bDownload = false;
+        CStillBatchDlg dlg(batch);
+        dlg.show();
+        BatchProgress progress;
+        progress.nFile = 3;
+        progress.nFiles = 120;
+        progress.strCurrent = QStringLiteral("/home/admin/網站/images/logo.png");
+        progress.nBytesDone = 1536;
+        progress.nBytesTotal = -1;
+        progress.dBytesPerMs = 0.5;
+        dlg.ShowProgress(progress);
+        ok = Save(dlg, out, QStringLiteral("batch-upload")) && ok;
+        dlg.BatchDone(BatchSummary());
+    }
+    {
+        BatchSummary summary;
+        summary.nDone = 341;
+        summary.nSkipped = 4;
+        summary.nFailed = 2;
+        const auto note = [&](bool bSkipped, const char* name, TransferError eError,
+                              const char* detail) {
+            BatchNote entry;
+            entry.bSkipped = bSkipped;
+            entry.strName = QString::fromUtf8(name);
+            entry.failure.eError = eError;
+            entry.failure.strDetail = QString::fromUtf8(detail);
+            summary.notes.push_back(entry);
+        };
+        note(true, "/pub/報表/../../etc/passwd", TransferError::UnsafeName, "");
+        note(true, "/pub/報表/2025/第一季/營業額.xlsx", TransferError::Declined, "");
+        note(true, "/pub/報表/2025/第二季/大檔案.iso", TransferError::Skipped, "");
+        note(true, "/pub/報表/舊資料", TransferError::TooDeep, "");
+        note(false, "/pub/報表/2025/私人.docx", TransferError::OpenRemote,
+             "Server denied you to change to the given directory (9)\n550 Permission denied.");
+        note(false, "/pub/報表/封存", TransferError::ListFolder, "550 Can't open directory.");
+        CBatchSummaryDlg dlg(summary, true);
+        dlg.show();
+        ok = Save(dlg, out, QStringLiteral("batch-summary")) && ok;
+
+        BatchSummary cancelled;
+        cancelled.nDone = 12;
+        cancelled.nSkipped = 1;
+        cancelled.bCancelled = true;
+        cancelled.notes.push_back(summary.notes[1]);
+        CBatchSummaryDlg cut(cancelled, false);
+        cut.show();
+        ok = Save(cut, out, QStringLiteral("batch-summary-cancelled")) && ok;
+
+        BatchSummary none;
+        none.nDone = 5;
+        none.bCancelled = true;
+        CBatchSummaryDlg plain(none, true);
+        plain.show();
+        ok = Save(plain, out, QStringLiteral("batch-summary-no-notes")) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -388,6 +538,7 @@ int main(int argc, char** argv)
         ok = Save(box, out, QStringLiteral("message-box")) && ok;
     }
     ok = CertificateShots(out) && ok;
+    ok = BatchShots(out) && ok;
     {
         // The question before a password goes in clear: grabbed while it waits for an answer.
         bool saved = false;
