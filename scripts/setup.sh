@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
     libcurl4-openssl-dev qtkeychain-qt6-dev
-    python3 python3-pyftpdlib python3-openssl curl openssl vsftpd
+    python3 python3-pyftpdlib python3-openssl curl openssl vsftpd lftp
     fonts-arphic-uming fonts-noto-cjk xvfb xauth
     dbus dbus-x11 gnome-keyring libsecret-tools
     clang libclang-rt-14-dev
