@@ -234,6 +234,7 @@ void CBatchEngine::Run()
     base.bBinary = m_batch.bBinary;
     base.bPromptReplace = false;
     base.nConnectTimeoutMs = m_batch.nConnectTimeoutMs;
+    base.bTls12Only = !m_batch.bDownload;
     {
         std::lock_guard lock(m_mutex);
         m_pFiles = std::make_unique<CTransferEngine>(base);
@@ -492,6 +493,7 @@ void CBatchEngine::Private::MoveFile(const Item& item)
     request.bDownload = batch().bDownload;
     request.bPromptReplace = false;
     request.nConnectTimeoutMs = batch().nConnectTimeoutMs;
+    request.bTls12Only = !batch().bDownload;
     request.baRemotePath = RemotePath::Join(folder.baRemote, item.baName);
     request.strRemoteDisplay = RemoteShown(request.baRemotePath);
     if (batch().bDownload) {

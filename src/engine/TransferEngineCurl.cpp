@@ -63,7 +63,8 @@ bool CTransferEngine::SetCommonOptions(CCurlSession& session, QString& strError)
         set(CURLOPT_USE_SSL, login.eSecurity == FtpSecurity::RequireTls ? long(CURLUSESSL_ALL)
                                                                         : long(CURLUSESSL_TRY));
         set(CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
-        set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) |
+                                    (m_job.bTls12Only ? long(CURL_SSLVERSION_MAX_TLSv1_2) : 0L));
         if (!login.baPinnedKey.isEmpty()) {
             // The user vouched for this certificate, not an authority: its key is what counts,
             // and any other key is refused during the handshake, before the login.

@@ -60,6 +60,10 @@ struct TransferRequest
         Present
     };
     Target eTarget = Target::Unknown;
+    // TLS 1.2 at most. Uploads one after another over one connection need it with servers that
+    // take each TLS 1.3 ticket once: the data connection of an upload is never read, so the
+    // fresh ticket the server sends on it is never seen, and the next one offers a spent one.
+    bool bTls12Only = false;
     // For name, connection and login together.
     quint32 nConnectTimeoutMs = 150000;
 };
