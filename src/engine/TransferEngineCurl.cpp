@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHostAddress>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -431,6 +432,10 @@ bool CTransferEngine::ListFolder(const QByteArray& baDir, std::vector<FtpFileInf
             continue;
         entries.push_back(std::move(info));
     }
+    // In name order, as people read a folder, not in whatever order the server keeps.
+    std::sort(entries.begin(), entries.end(), [](const FtpFileInfo& a, const FtpFileInfo& b) {
+        return a.m_szFullName < b.m_szFullName;
+    });
     return true;
 }
 
