@@ -6,6 +6,7 @@
 #include "res/StringTable.h"
 #include "transfer/ReplaceQuestion.h"
 #include "transfer/TransferAnimation.h"
+#include "transfer/TransferControls.h"
 #include "transfer/TransferText.h"
 
 #include <QCloseEvent>
@@ -42,27 +43,6 @@ const DialogControl kControls[] = {
 
 #undef TR
 
-QFont TransferFont()
-{
-    QFont font = CDialogUnits::DialogFont();
-    font.setPointSize(8);
-    return font;
-}
-
-QWidget* CreateControl(const DialogControl& control, QWidget* parent)
-{
-    if (control.id == IDC_TRANSFER_ANIMATION)
-        return new CTransferAnimation(parent);
-    if (control.id == IDC_TRANSFER_PROGRESS) {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        return bar;
-    }
-    return nullptr;
-}
-
 // The whole batch's share done, 0 to 100; -1 while it cannot be told.
 int Percent(const BatchProgress& progress)
 {
@@ -77,13 +57,13 @@ int Percent(const BatchProgress& progress)
 } // namespace
 
 CBatchTransferDlg::CBatchTransferDlg(const TransferBatch& batch, QWidget* parent)
-    : CTemplateDialog(parent, TransferFont()), m_engine(batch)
+    : CTemplateDialog(parent, TransferControls::Font()), m_engine(batch)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     Build({"CBatchTransferDlg", QT_TRANSLATE_NOOP("CBatchTransferDlg", "檔案下載"), 250, 149,
            kControls},
-          CreateControl);
+          TransferControls::Create);
     m_stcStatus = Control<QLabel>(IDC_TRANSFER_STATUS);
     m_stcCurrent = Control<QLabel>(IDC_BATCH_CURRENT);
     m_stcFiles = Control<QLabel>(IDC_BATCH_FILES);

@@ -4,6 +4,7 @@
 #include "res/ControlIds.h"
 #include "res/StringTable.h"
 #include "transfer/TransferAnimation.h"
+#include "transfer/TransferControls.h"
 #include "transfer/TransferText.h"
 
 #include <QCloseEvent>
@@ -36,37 +37,16 @@ const DialogControl kControls[] = {
 
 #undef TR
 
-QFont TransferFont()
-{
-    QFont font = CDialogUnits::DialogFont();
-    font.setPointSize(8);
-    return font;
-}
-
-QWidget* CreateControl(const DialogControl& control, QWidget* parent)
-{
-    if (control.id == IDC_TRANSFER_ANIMATION)
-        return new CTransferAnimation(parent);
-    if (control.id == IDC_TRANSFER_PROGRESS) {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        return bar;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 CFTPTransferDlg::CFTPTransferDlg(const TransferRequest& request, QWidget* parent)
-    : CTemplateDialog(parent, TransferFont()), m_engine(request)
+    : CTemplateDialog(parent, TransferControls::Font()), m_engine(request)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     Build(
         {"CFTPTransferDlg", QT_TRANSLATE_NOOP("CFTPTransferDlg", "檔案下載"), 250, 161, kControls},
-        CreateControl);
+        TransferControls::Create);
     m_stcStatus = Control<QLabel>(IDC_TRANSFER_STATUS);
     m_stcSpeed = Control<QLabel>(IDC_TRANSFER_SPEED);
     m_stcTimeLeft = Control<QLabel>(IDC_TRANSFER_TIME_LEFT);
