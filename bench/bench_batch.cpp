@@ -12,8 +12,8 @@
 // the tree's size (for a by-hand check).
 #include "BenchPeer.h"
 #include "LftpPeer.h"
-#include "PlainVsftpd.h"
 #include "PyFtpServer.h"
+#include "VsftpdServer.h"
 #include "engine/BatchDisplay.h"
 #include "engine/BatchEngine.h"
 #include "engine/TransferBatch.h"
@@ -339,7 +339,7 @@ int main(int argc, char** argv)
     Server server;
     server.strRoot = root.path();
     CPyFtpServer pyftpd;
-    PlainVsftpd vsftpd;
+    CVsftpdServer vsftpd;
     if (bPyftpd) {
         server.strUser = QStringLiteral("bench");
         server.strPassword = BenchPeer::FreshPassword();
@@ -350,7 +350,10 @@ int main(int argc, char** argv)
         server.nPort = pyftpd.Port();
         server.strShown = QString(); // the root is "/"
     } else {
-        if (!vsftpd.Start(root.path())) {
+        CVsftpdServer::Options plain;
+        plain.bTls = false;
+        plain.bLog = false; // a log line per command would be part of the figure
+        if (!vsftpd.Start(root.path(), {}, {}, plain)) {
             std::fprintf(stderr, "batch: %s\n", qPrintable(vsftpd.Error()));
             return 1;
         }

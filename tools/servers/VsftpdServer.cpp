@@ -29,22 +29,29 @@ bool CVsftpdServer::Start(const QString& root, const QString& certFile, const QS
         return false;
     }
     // Sandboxes and namespaces are off: they need privileges a container may not grant.
-    const QString text =
-        QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
-                       "listen_port=%1\nbackground=NO\nrun_as_launching_user=YES\n"
-                       "anonymous_enable=YES\nlocal_enable=NO\nanon_root=%2\n"
-                       "no_anon_password=YES\nwrite_enable=YES\nanon_upload_enable=YES\n"
-                       "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
-                       "anon_umask=022\nconnect_from_port_20=NO\n"
-                       "ssl_enable=YES\nrsa_cert_file=%3\nrsa_private_key_file=%4\n"
-                       "allow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
-                       "force_anon_data_ssl=YES\nssl_ciphers=HIGH\nrequire_ssl_reuse=%5\n"
-                       "seccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"
-                       "xferlog_enable=YES\nxferlog_std_format=NO\nlog_ftp_protocol=YES\n"
-                       "vsftpd_log_file=%6\n")
-            .arg(m_nPort)
-            .arg(root, certFile, keyFile,
-                 options.bRequireReuse ? QStringLiteral("YES") : QStringLiteral("NO"), log);
+    QString text = QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
+                                  "listen_port=%1\nbackground=NO\nrun_as_launching_user=YES\n"
+                                  "anonymous_enable=YES\nlocal_enable=NO\nanon_root=%2\n"
+                                  "no_anon_password=YES\nwrite_enable=YES\nanon_upload_enable=YES\n"
+                                  "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
+                                  "anon_umask=022\nconnect_from_port_20=NO\n"
+                                  "seccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n")
+                       .arg(m_nPort)
+                       .arg(root);
+    if (options.bTls)
+        text += QStringLiteral("ssl_enable=YES\nrsa_cert_file=%1\nrsa_private_key_file=%2\n"
+                               "allow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
+                               "force_anon_data_ssl=YES\nssl_ciphers=HIGH\nrequire_ssl_reuse=%3\n")
+                    .arg(certFile, keyFile,
+                         options.bRequireReuse ? QStringLiteral("YES") : QStringLiteral("NO"));
+    else
+        text += QStringLiteral("ssl_enable=NO\n");
+    if (options.bLog)
+        text += QStringLiteral("xferlog_enable=YES\nxferlog_std_format=NO\nlog_ftp_protocol=YES\n"
+                               "vsftpd_log_file=%1\n")
+                    .arg(log);
+    else
+        text += QStringLiteral("xferlog_enable=NO\n");
     file.write(text.toUtf8());
     file.close();
 

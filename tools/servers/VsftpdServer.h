@@ -15,6 +15,8 @@ public:
     {
         QString strTlsMax = QStringLiteral("1.3"); // "1.2" or "1.3"
         bool bRequireReuse = true;
+        bool bTls = true; // false: plain FTP, no certificate needed
+        bool bLog = true; // false: no protocol log, which a figure would include
     };
 
     ~CVsftpdServer() { Stop(); }
