@@ -356,41 +356,56 @@ void TestConsoleBatch::folderDownload()
 // on (or the folder shown), and the view is listed again: a file put there meanwhile shows.
 void TestConsoleBatch::dropUpload_data()
 {
+    QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("onto");
     QTest::addColumn<QString>("into");
-    QTest::newRow("onto a folder row") << "pub"
-                                       << "pub/";
-    QTest::newRow("below the rows") << ""
-                                    << "";
+    QTest::addColumn<QString>("loose"); // the file dropped beside the folder
+    const QString loose = QStringLiteral("單獨 檔.txt");
+    QTest::newRow("onto a folder row") << "utf-8"
+                                       << "pub"
+                                       << "pub/" << loose;
+    QTest::newRow("below the rows") << "utf-8"
+                                    << ""
+                                    << "" << loose;
+    QTest::newRow("cp950 onto a folder row") << "cp950"
+                                             << "pub"
+                                             << "pub/" << loose;
+    // 功 and 許 end in the byte of "\": a name, not a path, in Big5.
+    QTest::newRow("cp950 trail byte 0x5c") << "cp950"
+                                           << "pub"
+                                           << "pub/" << QStringLiteral("成功 許可.txt");
 }
 
 void TestConsoleBatch::dropUpload()
 {
+    QFETCH(QString, encoding);
     QFETCH(QString, onto);
     QFETCH(QString, into);
+    QFETCH(QString, loose);
     DemoWindow w;
     QVERIFY(w.root.mkpath(QStringLiteral("pub")));
-    QVERIFY(w.Connect());
+    QVERIFY(w.Connect(encoding));
     const QString tree = QStringLiteral("上傳 資料夾");
     const QByteArray deep = Binary(123457);
     QVERIFY(writeFile(w.Local(tree + QStringLiteral("/說明 文件.txt")), "readme\n"));
     QVERIFY(writeFile(w.Local(tree + QStringLiteral("/子 資料夾/深層 檔.bin")), deep));
     QVERIFY(QDir(w.local.path()).mkpath(tree + QStringLiteral("/空 資料夾")));
-    QVERIFY(writeFile(w.Local(QStringLiteral("單獨 檔.txt")), "alone\n"));
+    QVERIFY(writeFile(w.Local(loose), "alone\n"));
     QVERIFY(writeFile(w.Remote(QStringLiteral("meanwhile.txt")), "put there by someone\n"));
     QVERIFY(!names(*w.dlg).contains(QStringLiteral("meanwhile.txt")));
 
     BatchAnswers answers({});
-    QVERIFY(DropPaths(*w.dlg, {w.Local(tree), w.Local(QStringLiteral("單獨 檔.txt"))}, onto));
+    QVERIFY(DropPaths(*w.dlg, {w.Local(tree), w.Local(loose)}, onto));
     QVERIFY(!answers.BatchShown()); // the drop's handling is over before any dialog opens
     QTRY_VERIFY_WITH_TIMEOUT(answers.Ended(), 30000);
 
+    QEXPECT_FAIL("cp950 trail byte 0x5c", "Big5 names with a trail byte 0x5c are skipped", Abort);
     QCOMPARE(answers.Seen(), QStringList{QStringLiteral("box 3 個檔案上傳完成")});
     QCOMPARE(readFile(w.Remote(into + tree + QStringLiteral("/說明 文件.txt"))),
              QByteArray("readme\n"));
     QCOMPARE(readFile(w.Remote(into + tree + QStringLiteral("/子 資料夾/深層 檔.bin"))), deep);
     QVERIFY(QFileInfo(w.Remote(into + tree + QStringLiteral("/空 資料夾"))).isDir());
-    QCOMPARE(readFile(w.Remote(into + QStringLiteral("單獨 檔.txt"))), QByteArray("alone\n"));
+    QCOMPARE(readFile(w.Remote(into + loose)), QByteArray("alone\n"));
     QCOMPARE(Tree(w.Remote(into + tree)),
              Sorted({QStringLiteral("說明 文件.txt"), QStringLiteral("子 資料夾"),
                      QStringLiteral("子 資料夾/深層 檔.bin"), QStringLiteral("空 資料夾")}));
