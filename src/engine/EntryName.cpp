@@ -14,9 +14,19 @@ bool IsSafe(QByteArrayView name)
     // "C:x" names another drive's folder on Windows, wherever it is written.
     if (name.size() >= 2 && name[1] == ':' && QChar::isLetter(uchar(name[0])))
         return false;
-    for (const char c : name) {
-        const auto byte = uchar(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const auto byte = uchar(name[i]);
+        // A Big5 character's second byte may be 0x5C ("功" is A5 5C): it is no separator.
+        // A pair like this never hides '/', ':' or a control byte, and in UTF-8 a lead byte
+        // is never followed by an ASCII one.
+        if (byte >= 0x81 && byte <= 0xFE && i + 1 < name.size()) {
+            const auto next = uchar(name[i + 1]);
+            if ((next >= 0x40 && next <= 0x7E) || (next >= 0xA1 && next <= 0xFE)) {
+                ++i;
+                continue;
+            }
+        }
+        if (byte == '/' || byte == '\\' || byte < 0x20 || byte == 0x7F)
             return false;
     }
     return true;

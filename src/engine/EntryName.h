@@ -12,7 +12,8 @@
 namespace EntryName {
 
 // Whether the server's bytes can be one entry's name: not empty, ".", "..", and without '/',
-// '\\', a control character or a drive ("C:...").
+// '\\', a control character or a drive ("C:..."). The second byte of a Big5 character is
+// part of its character, whatever its value.
 bool IsSafe(QByteArrayView name);
 
 // The local name for a server's name: decoded (UTF-8, else Big5), and on Windows its reserved

@@ -340,7 +340,6 @@ void TestConsoleBatch::folderDownload()
     QVERIFY(answers.BatchShown());
     // The batch judges a name's bytes before decoding them: a Big5 trail byte 0x5c reads as a
     // separator, and the folder is passed over as unsafe.
-    QEXPECT_FAIL("cp950 trail byte 0x5c", "Big5 names with a trail byte 0x5c are skipped", Abort);
     QCOMPARE(answers.Seen(), (QStringList{QStringLiteral("folder 選擇下載資料夾"),
                                           QStringLiteral("box 3 個檔案下載完成")}));
     QCOMPARE(Tree(w.local.path()),
@@ -399,7 +398,6 @@ void TestConsoleBatch::dropUpload()
     QVERIFY(!answers.BatchShown()); // the drop's handling is over before any dialog opens
     QTRY_VERIFY_WITH_TIMEOUT(answers.Ended(), 30000);
 
-    QEXPECT_FAIL("cp950 trail byte 0x5c", "Big5 names with a trail byte 0x5c are skipped", Abort);
     QCOMPARE(answers.Seen(), QStringList{QStringLiteral("box 3 個檔案上傳完成")});
     QCOMPARE(readFile(w.Remote(into + tree + QStringLiteral("/說明 文件.txt"))),
              QByteArray("readme\n"));

@@ -1051,11 +1051,10 @@ void TestBatchDialog::skipOneFile()
     BoxWatcher boxes;
     QSignalSpy finished(&dlg, &QDialog::finished);
     dlg.open();
-    // Pressed once the big file's data is moving: a report while it is the current file.
+    // Pressed once the big file's data is moving: a megabyte of it is across ("<total> 之 <done>").
     auto* bytes = dlg.Control<QLabel>(IDC_BATCH_BYTES);
     QTRY_VERIFY_WITH_TIMEOUT(dlg.CurrentText().endsWith(QStringLiteral("big.bin")) &&
-                                 bytes->text().contains(QStringLiteral("MB 之")) &&
-                                 !bytes->text().startsWith(QStringLiteral("0 ")),
+                                 bytes->text().endsWith(QStringLiteral(" MB")),
                              20000);
     QTest::mouseClick(dlg.Control<QPushButton>(IDC_BATCH_SKIP), Qt::LeftButton);
     QCOMPARE(WaitEnd(dlg, finished, 30000), int(QDialog::Rejected));
@@ -1090,8 +1089,7 @@ void TestBatchDialog::cancelHalfWay()
     dlg.open();
     auto* bytes = dlg.Control<QLabel>(IDC_BATCH_BYTES);
     QTRY_VERIFY_WITH_TIMEOUT(dlg.CurrentText().endsWith(QStringLiteral("big.bin")) &&
-                                 bytes->text().contains(QStringLiteral("MB 之")) &&
-                                 !bytes->text().startsWith(QStringLiteral("0 ")),
+                                 bytes->text().endsWith(QStringLiteral(" MB")),
                              20000);
     QTest::mouseClick(dlg.Control<QPushButton>(IDCANCEL), Qt::LeftButton);
     QCOMPARE(WaitEnd(dlg, finished, 30000), int(QDialog::Rejected));

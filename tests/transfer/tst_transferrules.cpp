@@ -1,5 +1,6 @@
 // The pure rules of a transfer: speed, size, time-left, status and failure texts, progress
 // measurement and the URL a remote path becomes.
+#include "engine/EntryName.h"
 #include "engine/FtpUrl.h"
 #include "engine/ProgressMeter.h"
 #include "transfer/TransferText.h"
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void meter();
     void url_data();
     void url();
+    void entryName_data();
+    void entryName();
 };
 
 void TestTransferRules::speed_data()
@@ -322,6 +325,42 @@ void TestTransferRules::url()
     QFETCH(QByteArray, path);
     QFETCH(QByteArray, url);
     QCOMPARE(FtpUrl::Build(host, quint16(port), path), url);
+}
+
+// A batch's names: what may be written beside its siblings, and what never.
+void TestTransferRules::entryName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::addColumn<QString>("local");
+    QTest::newRow("plain") << QByteArray("a b.txt") << true << QStringLiteral("a b.txt");
+    QTest::newRow("utf-8") << QByteArray("報表 1.txt") << true << QStringLiteral("報表 1.txt");
+    QTest::newRow("big5 trail 0x5c")
+        << QByteArray("\xA5\x5C\xAF\xE0") << true << QStringLiteral("功能");
+    QTest::newRow("dot names") << QByteArray("..") << false << QString();
+    QTest::newRow("one dot") << QByteArray(".") << false << QString();
+    QTest::newRow("empty") << QByteArray() << false << QString();
+    QTest::newRow("parent path") << QByteArray("../x") << false << QString();
+    QTest::newRow("slash") << QByteArray("a/b") << false << QString();
+    QTest::newRow("backslash") << QByteArray("..\\y") << false << QString();
+    QTest::newRow("big5 lead before slash") << QByteArray("\xA5/x") << false << QString();
+    QTest::newRow("control") << QByteArray("bad\x01name") << false << QString();
+    QTest::newRow("delete") << QByteArray("bad\x7Fname") << false << QString();
+    QTest::newRow("line end") << QByteArray("a\r\nDELE b") << false << QString();
+    QTest::newRow("drive") << QByteArray("C:x") << false << QString();
+    QTest::newRow("colon later") << QByteArray("ab:c") << true << QStringLiteral("ab:c");
+}
+
+void TestTransferRules::entryName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, safe);
+    QFETCH(QString, local);
+    QCOMPARE(EntryName::IsSafe(name), safe);
+    const std::optional<QString> localName = EntryName::LocalName(name);
+    QCOMPARE(localName.has_value(), safe);
+    if (localName)
+        QCOMPARE(*localName, local);
 }
 
 QTEST_GUILESS_MAIN(TestTransferRules)
