@@ -21,7 +21,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 tsan=${COPPICE_TSAN_DIR:-build-tsan}
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOPPICE_SANITIZE=thread \
     >/dev/null
-cmake --build "$tsan" -j2 --target tst_transferengine
+cmake --build "$tsan" -j2 --target tst_transferengine tst_batchengine
 # QProcess forks once threads exist; the child only execs.
 TSAN_OPTIONS="die_after_fork=0 halt_on_error=1" \
-    ctest --test-dir "$tsan" -R '^tst_transferengine$' --output-on-failure
+    ctest --test-dir "$tsan" -R '^tst_(transfer|batch)engine$' --output-on-failure
