@@ -90,8 +90,10 @@ CFolderBrowser::CFolderBrowser(CFtpClient& ftp, CSessionCodec& codec, CSkinListC
     connect(m_pList, &QWidget::customContextMenuRequested, this, &CFolderBrowser::OnContextMenu);
     // Drags from the desktop are taken here, before the view's own handling of item moves.
     m_pList->setAcceptDrops(true);
-    m_pList->viewport()->setAcceptDrops(true);
-    m_pList->viewport()->installEventFilter(this);
+    QWidget* viewport = m_pList->viewport();
+    viewport->setAcceptDrops(true);
+    viewport->installEventFilter(this);
+    m_pViewport = viewport;
 }
 
 QByteArray CFolderBrowser::NormaliseRemoteDir(const QByteArray& path)
@@ -392,7 +394,9 @@ QByteArray CFolderBrowser::DropTarget(const QPoint& pos) const
 
 bool CFolderBrowser::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pList->viewport()) {
+    // Compared by the pointer kept: while the list is torn down, its viewport still sends
+    // events here, and the list can no longer be asked for it.
+    if (watched == m_pViewport) {
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:

@@ -112,6 +112,7 @@ private:
     CFtpClient& m_ftp;
     CSessionCodec& m_codec;
     CSkinListCtrl* m_pList;
+    QObject* m_pViewport = nullptr; // the list's viewport, whose drag events come here
     CFolderModel* m_pModel;
     Encoder m_encode;
     QByteArray m_baRemoteDir;
